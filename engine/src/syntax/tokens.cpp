@@ -1,0 +1,106 @@
+#include "syntax/tokens.hpp"
+
+namespace tamro::syntax {
+
+void TokenSequence::push(TokenTree tree) { tokens_.push_back(std::move(tree)); }
+
+void TokenSequence::push_ident(std::string text, Span span) {
+  TokenTree& t = tokens_.emplace_back();
+  t.kind = TokenKind::Ident;
+  t.text = std::move(text);
+  t.span = span;
+}
+
+void TokenSequence::push_ident(const Identifier& ident) { push_ident(ident.text(), ident.span()); }
+
+void TokenSequence::push_punct(char ch, Spacing spacing, Span span) {
+  TokenTree& t = tokens_.emplace_back();
+  t.kind = TokenKind::Punct;
+  t.punct = ch;
+  t.spacing = spacing;
+  t.span = span;
+}
+
+void TokenSequence::push_literal(std::string text, Span span) {
+  TokenTree& t = tokens_.emplace_back();
+  t.kind = TokenKind::Literal;
+  t.text = std::move(text);
+  t.span = span;
+}
+
+void TokenSequence::push_group(Delimiter delimiter, TokenSequence stream, Span span) {
+  TokenTree& t = tokens_.emplace_back();
+  t.kind = TokenKind::Group;
+  t.delimiter = delimiter;
+  t.stream = std::move(stream);
+  t.span = span;
+}
+
+void TokenSequence::append(const TokenSequence& other) {
+  tokens_.insert(tokens_.end(), other.tokens_.begin(), other.tokens_.end());
+}
+
+void TokenSequence::append(TokenSequence&& other) {
+  if (tokens_.empty()) {
+    tokens_ = std::move(other.tokens_);
+    return;
+  }
+  tokens_.reserve(tokens_.size() + other.tokens_.size());
+  for (TokenTree& t : other.tokens_) tokens_.push_back(std::move(t));
+  other.tokens_.clear();
+}
+
+void TokenSequence::respan(Span span) {
+  for (TokenTree& t : tokens_) {
+    t.span = span;
+    if (t.kind == TokenKind::Group) t.stream.respan(span);
+  }
+}
+
+Span TokenSequence::first_span() const {
+  return tokens_.empty() ? Span::call_site() : tokens_.front().span;
+}
+
+Span TokenSequence::last_span() const {
+  return tokens_.empty() ? Span::call_site() : tokens_.back().span;
+}
+
+namespace {
+
+void write_text(const TokenSequence& tokens, std::string& out, bool& glue) {
+  for (const TokenTree& t : tokens) {
+    if (!out.empty() && !glue) out += ' ';
+    glue = false;
+    switch (t.kind) {
+      case TokenKind::Ident:
+      case TokenKind::Literal:
+        out += t.text;
+        break;
+      case TokenKind::Punct:
+        out += t.punct;
+        glue = t.spacing == Spacing::Joint;
+        break;
+      case TokenKind::Group: {
+        static constexpr char open[] = {'(', '{', '[', 0};
+        static constexpr char close[] = {')', '}', ']', 0};
+        const auto d = static_cast<int>(t.delimiter);
+        if (open[d] != 0) out += open[d];
+        bool inner_glue = open[d] != 0;
+        write_text(t.stream, out, inner_glue);
+        if (close[d] != 0) out += close[d];
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string to_text(const TokenSequence& tokens) {
+  std::string out;
+  bool glue = false;
+  write_text(tokens, out, glue);
+  return out;
+}
+
+}  // namespace tamro::syntax
