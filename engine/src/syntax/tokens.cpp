@@ -1,5 +1,7 @@
 #include "syntax/tokens.hpp"
 
+#include <iterator>
+
 namespace tamro::syntax {
 
 void TokenSequence::push(TokenTree tree) { tokens_.push_back(std::move(tree)); }
@@ -45,8 +47,10 @@ void TokenSequence::append(TokenSequence&& other) {
     tokens_ = std::move(other.tokens_);
     return;
   }
-  tokens_.reserve(tokens_.size() + other.tokens_.size());
-  for (TokenTree& t : other.tokens_) tokens_.push_back(std::move(t));
+  // insert grows geometrically; reserving the exact size on every append would make a run of
+  // appends quadratic.
+  tokens_.insert(tokens_.end(), std::make_move_iterator(other.tokens_.begin()),
+                 std::make_move_iterator(other.tokens_.end()));
   other.tokens_.clear();
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+// The token buffer exchanged with the Rust half of the bridge (src/bridge.rs keeps the same
+// description). A buffer is a flat run of records, groups bracketed by an open and a close record:
+//
+//   record     = tag payload
+//   tag 1      identifier        span text        (text without "r#")
+//   tag 2      raw identifier    span text        (text without "r#")
+//   tag 3      punct, alone      span byte        (one ASCII punctuation character)
+//   tag 4      punct, joint      span byte
+//   tag 5      literal           span text        (the literal's exact source text)
+//   tag 6..9   group open        span             (parenthesis, brace, bracket, none)
+//   tag 10     group close
+//   span       = varint          index into the caller's span table, 0 = call site
+//   text       = varint length, then that many UTF-8 bytes
+//   varint     = unsigned LEB128, at most 32 bits
+//
+// Every open has its close; nothing follows the last record. The decoders of both halves reject
+// anything else with a message naming the fault and its byte offset.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "syntax/tokens.hpp"
+
+namespace tamro::bridge {
+
+// Groups nested deeper than this are refused before any engine code sees them, so that every
+// recursive walk over a token tree has a bounded depth.
+inline constexpr std::size_t max_group_depth = 1024;
+
+struct DecodedInput {
+  syntax::TokenSequence tokens;
+  // Set when the input nests deeper than `max_group_depth`: the span of the first group beyond it.
+  std::optional<syntax::Span> too_deep;
+};
+
+// Decodes a buffer written by the Rust half. A malformed buffer is a broken invariant of the
+// bridge and panics.
+DecodedInput decode_tokens(std::string_view buffer);
+
+// Encodes `tokens` for the Rust half; never recurses, whatever the depth.
+std::string encode_tokens(const syntax::TokenSequence& tokens);
+
+}  // namespace tamro::bridge

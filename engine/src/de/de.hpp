@@ -1,0 +1,21 @@
+#pragma once
+
+// The entry of the Deserialize generator.
+
+#include <variant>
+
+#include "syntax/compile_error.hpp"
+#include "syntax/tokens.hpp"
+
+namespace tamro::syntax {
+struct ParsedItem;
+}
+
+namespace tamro::de {
+
+// Rewrites `Self` in the item in place, builds and checks its model, and returns the generated
+// implementation, or one error holding every problem found, in report order.
+std::variant<syntax::TokenSequence, syntax::CompileError> build_deserialize_impl(
+    syntax::ParsedItem& item);
+
+}  // namespace tamro::de

@@ -1,0 +1,147 @@
+#pragma once
+
+// Container attributes: the #[tamro(...)] keys of the derived item, its `repr(packed)` and
+// `#[non_exhaustive]`, read into one record that the checks and generators read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internals/case.hpp"
+#include "internals/name.hpp"
+#include "syntax/ast.hpp"
+
+namespace tamro::internals {
+
+class ErrorCollector;
+
+// A default value: none, the type's default, or the result of calling a function by path.
+class FieldDefault {
+ public:
+  enum class Kind : std::uint8_t { Absent, TypeDefault, CallPath };
+
+  static FieldDefault absent() { return FieldDefault(); }
+  static FieldDefault type_default() {
+    FieldDefault d;
+    d.kind_ = Kind::TypeDefault;
+    return d;
+  }
+  static FieldDefault call_path(syntax::ExpressionPath path) {
+    FieldDefault d;
+    d.kind_ = Kind::CallPath;
+    d.path_.emplace(std::move(path));
+    return d;
+  }
+
+  Kind kind() const { return kind_; }
+  bool is_absent() const { return kind_ == Kind::Absent; }
+  bool is_type_default() const { return kind_ == Kind::TypeDefault; }
+  // The function of `FieldDefault::CallPath`; null for the other kinds.
+  const syntax::ExpressionPath* path() const { return path_ ? &*path_ : nullptr; }
+
+ private:
+  FieldDefault() = default;
+
+  Kind kind_ = Kind::Absent;
+  std::optional<syntax::ExpressionPath> path_;
+};
+
+// How an enum is represented; a struct with `tag` is internally tagged too.
+class EnumTagging {
+ public:
+  enum class Kind : std::uint8_t { ExternallyTagged, InternallyTagged, AdjacentlyTagged, Untagged };
+
+  static EnumTagging externally_tagged() { return EnumTagging(Kind::ExternallyTagged, {}, {}); }
+  static EnumTagging internally_tagged(std::string tag) {
+    return EnumTagging(Kind::InternallyTagged, std::move(tag), {});
+  }
+  static EnumTagging adjacently_tagged(std::string tag, std::string content) {
+    return EnumTagging(Kind::AdjacentlyTagged, std::move(tag), std::move(content));
+  }
+  static EnumTagging untagged() { return EnumTagging(Kind::Untagged, {}, {}); }
+
+  Kind kind() const { return kind_; }
+  // The tag key (internally and adjacently tagged); empty otherwise.
+  std::string_view tag() const { return tag_; }
+  // The content key (adjacently tagged); empty otherwise.
+  std::string_view content() const { return content_; }
+
+ private:
+  EnumTagging(Kind kind, std::string tag, std::string content)
+      : kind_(kind), tag_(std::move(tag)), content_(std::move(content)) {}
+
+  Kind kind_;
+  std::string tag_;
+  std::string content_;
+};
+
+enum class IdentifierKind : std::uint8_t {
+  NotIdentifier = 0,
+  FieldIdentifier = 1,
+  VariantIdentifier = 2,
+};
+
+using BoundList = std::vector<syntax::BoundPredicate>;
+
+class ContainerAttrs {
+ public:
+  const Naming& naming() const { return naming_; }
+  bool is_transparent() const { return transparent_flag_; }
+  bool denies_unknown_fields() const { return deny_unknown_flag_; }
+  const FieldDefault& default_kind() const { return default_kind_; }
+  RenamingRulePair rename_all_pair() const { return rename_all_pair_; }
+  RenamingRulePair rename_all_fields_pair() const { return rename_all_fields_pair_; }
+  // Null when `bound` did not give that side; present and possibly empty otherwise (empty
+  // means that no bounds are wanted).
+  const BoundList* ser_bound_list() const { return ser_bound_list_ ? &*ser_bound_list_ : nullptr; }
+  const BoundList* de_bound_list() const { return de_bound_list_ ? &*de_bound_list_ : nullptr; }
+  const EnumTagging& tagging() const { return tagging_; }
+  const syntax::SyntaxType* from_type() const { return from_type_ ? &*from_type_ : nullptr; }
+  const syntax::SyntaxType* try_from_type() const {
+    return try_from_type_ ? &*try_from_type_ : nullptr;
+  }
+  const syntax::SyntaxType* into_type() const { return into_type_ ? &*into_type_ : nullptr; }
+  // A lone `Self` was replaced by the item's identifier.
+  const syntax::SyntaxPath* remote_path() const { return remote_path_ ? &*remote_path_ : nullptr; }
+  IdentifierKind identifier_kind() const { return identifier_kind_; }
+  const syntax::SyntaxPath* crate_path() const { return crate_path_ ? &*crate_path_ : nullptr; }
+  bool has_packed_repr() const { return packed_repr_flag_; }
+  std::optional<std::string_view> expecting_text() const {
+    if (!expecting_text_) return std::nullopt;
+    return std::string_view(*expecting_text_);
+  }
+  bool is_non_exhaustive() const { return non_exhaustive_flag_; }
+
+ private:
+  friend ContainerAttrs build_container_attrs(const ErrorCollector& collector,
+                                              const syntax::ParsedItem& item);
+  explicit ContainerAttrs(Naming naming) : naming_(std::move(naming)) {}
+
+  Naming naming_;
+  bool transparent_flag_ = false;
+  bool deny_unknown_flag_ = false;
+  FieldDefault default_kind_ = FieldDefault::absent();
+  RenamingRulePair rename_all_pair_;
+  RenamingRulePair rename_all_fields_pair_;
+  std::optional<BoundList> ser_bound_list_;
+  std::optional<BoundList> de_bound_list_;
+  EnumTagging tagging_ = EnumTagging::externally_tagged();
+  std::optional<syntax::SyntaxType> from_type_;
+  std::optional<syntax::SyntaxType> try_from_type_;
+  std::optional<syntax::SyntaxType> into_type_;
+  std::optional<syntax::SyntaxPath> remote_path_;
+  IdentifierKind identifier_kind_ = IdentifierKind::NotIdentifier;
+  std::optional<syntax::SyntaxPath> crate_path_;
+  bool packed_repr_flag_ = false;
+  std::optional<std::string> expecting_text_;
+  bool non_exhaustive_flag_ = false;
+};
+
+// Never fails: every problem is reported to the collector and the record holds the defaults
+// for whatever was not given or not accepted.
+ContainerAttrs build_container_attrs(const ErrorCollector& collector,
+                                     const syntax::ParsedItem& item);
+
+}  // namespace tamro::internals

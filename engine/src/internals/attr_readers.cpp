@@ -1,0 +1,402 @@
+#include "internals/attr_readers.hpp"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "internals/ctxt.hpp"
+#include "syntax/printer.hpp"
+
+namespace tamro::internals {
+
+using syntax::CompileError;
+using syntax::NestedAttribute;
+using syntax::ParseResult;
+using syntax::StringLiteral;
+
+namespace {
+
+std::string text_of(AttributeWord word) {
+  std::string text;
+  word.write_text(text);
+  return text;
+}
+
+// Appends the code point starting at `text[i]` and returns its length; invalid UTF-8 cannot
+// reach here (literal values are decoded text), but a stray byte is passed through alone.
+std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& cp) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char lead = byte(0);
+  std::size_t len = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 1;
+  if (i + len > text.size()) len = 1;
+  if (len == 1) {
+    cp = lead;
+    return 1;
+  }
+  cp = lead & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (byte(k) & 0x3F);
+  return len;
+}
+
+}  // namespace
+
+std::string quoted_escaped(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t len = decode_utf8(text, i, cp);
+    switch (cp) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+          out += "\\u{";
+          bool started = false;
+          for (int shift = 20; shift >= 0; shift -= 4) {
+            const unsigned digit = (cp >> shift) & 0xF;
+            if (digit != 0 || started || shift == 0) {
+              out += hex[digit];
+              started = true;
+            }
+          }
+          out += '}';
+        } else {
+          out.append(text.substr(i, len));
+        }
+    }
+    i += len;
+  }
+  out += '"';
+  return out;
+}
+
+std::string path_text_without_blanks(const syntax::SyntaxPath& path) {
+  std::string text = syntax::to_text(syntax::to_tokens(path));
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+syntax::ExpressionPath path_with_segment(const syntax::ExpressionPath& path,
+                                         std::string_view segment) {
+  const syntax::Span first = syntax::to_tokens(path).first_span();
+  syntax::ExpressionPath result = path;
+  result.path.segments.push(
+      syntax::PathSegment{syntax::Identifier(std::string(segment), first), {}});
+  return result;
+}
+
+void store_rename_rules(const ErrorCollector& collector, const syntax::SyntaxPath& path,
+                        const BothSides<std::optional<StringLiteral>>& literals,
+                        bool single_value_form, AttrSlot<RenamingRule>& ser_slot,
+                        AttrSlot<RenamingRule>& de_slot) {
+  const auto store = [&](const std::optional<StringLiteral>& literal, AttrSlot<RenamingRule>& slot,
+                         bool report_unknown) {
+    if (!literal) return;
+    RenameRuleLookup rule = parse_rename_rule(literal->value);
+    if (const auto* found = std::get_if<RenamingRule>(&rule)) {
+      slot.store(path, *found);
+    } else if (report_unknown) {
+      collector.report_spanned(*literal, std::get<UnknownRenamingRule>(rule));
+    }
+  };
+  store(literals.ser, ser_slot, true);
+  store(literals.de, de_slot, !single_value_form);
+}
+
+void store_rename_values(const syntax::SyntaxPath& path,
+                         std::pair<std::optional<StringLiteral>, std::vector<StringLiteral>> values,
+                         AttrSlot<SpannedName>& ser_name, AttrSlot<SpannedName>& de_name,
+                         MultiAttrSlot<SpannedName>& aliases) {
+  if (values.first) ser_name.store(path, SpannedName::from_string_literal(*values.first));
+  for (const StringLiteral& literal : values.second) {
+    de_name.store_if_empty(SpannedName::from_string_literal(literal));
+    aliases.push(path, SpannedName::from_string_literal(literal));
+  }
+}
+
+bool walk_tamro_attribute(const ErrorCollector& collector, const syntax::Attribute& attribute,
+                          const syntax::NestedAttributeCallback& callback) {
+  if (!path_is_attribute_word(attribute.path, words::TAMRO)) return false;
+  if (const syntax::MetaList* list = attribute.list(); list != nullptr && list->tokens.empty()) {
+    return true;
+  }
+  if (std::optional<CompileError> error = syntax::walk_attribute_args(attribute, callback)) {
+    collector.push_parse_error(*std::move(error));
+  }
+  return true;
+}
+
+bool item_has_value(const NestedAttribute& item) { return item.input.peek_punct("="); }
+
+ItemSpan::ItemSpan(const NestedAttribute& item) : start_(item.input) {
+  const syntax::TokenSequence tokens = syntax::to_tokens(item.path);
+  path_start_ = tokens.first_span();
+  path_end_ = tokens.last_span();
+}
+
+CompileError ItemSpan::error(const NestedAttribute& item, std::string message) const {
+  syntax::Span end = path_end_;
+  const std::size_t read = item.input.position() - start_.position();
+  if (read > 0) {
+    if (const syntax::TokenTree* last = start_.peek(read - 1)) end = last->span;
+  }
+  return CompileError(std::move(message), path_start_, end);
+}
+
+ParseResult<std::optional<StringLiteral>> read_string_value_for_item(
+    const ErrorCollector& collector, AttributeWord attr_name, AttributeWord item_name,
+    NestedAttribute& item) {
+  ParseResult<syntax::Punct> eq = item.input.parse_punct("=");
+  if (!eq) return eq.error();
+  ParseResult<syntax::SyntaxExpr> expr = item.input.parse_expr();
+  if (!expr) return expr.error();
+
+  // Invisible groups come from macro expansion; parentheses the user wrote are not looked into.
+  const syntax::SyntaxExpr* value = &*expr;
+  while (const auto* group = value->as<syntax::ExprGroup>()) value = group->expr.get();
+
+  if (const auto* string = value->as<syntax::ExprStr>()) {
+    if (!string->lit.suffix.empty()) {
+      collector.report_spanned(string->lit,
+                               "unexpected suffix `" + string->lit.suffix + "` on string literal");
+    }
+    return std::optional<StringLiteral>(string->lit);
+  }
+  collector.report_spanned(*expr, "expected tamro " + text_of(attr_name) +
+                                      " attribute to be a string: `" + text_of(item_name) +
+                                      " = \"...\"`");
+  return std::optional<StringLiteral>();
+}
+
+ParseResult<std::optional<StringLiteral>> read_string_value(const ErrorCollector& collector,
+                                                            AttributeWord key,
+                                                            NestedAttribute& item) {
+  return read_string_value_for_item(collector, key, key, item);
+}
+
+namespace {
+
+// The pair reader over one value reader: `read(item_name, item)` gives abort or an optional
+// value.
+template <class T, class Read>
+ParseResult<BothSides<MultiAttrSlot<T>>> read_ser_de(const ErrorCollector& collector,
+                                                     AttributeWord attr_name, NestedAttribute& item,
+                                                     Read read) {
+  BothSides<MultiAttrSlot<T>> slots{MultiAttrSlot<T>::empty(collector, attr_name),
+                                    MultiAttrSlot<T>::empty(collector, attr_name)};
+  syntax::Lookahead lookahead(item.input);
+  if (lookahead.peek_punct("=")) {
+    ParseResult<std::optional<T>> value = read(attr_name, item);
+    if (!value) return value.error();
+    if (value->has_value()) {
+      slots.ser.push(item.path, **value);
+      slots.de.push(item.path, std::move(**value));
+    }
+    return slots;
+  }
+  if (lookahead.peek_group(syntax::Delimiter::Parenthesis)) {
+    const std::string name = text_of(attr_name);
+    std::optional<CompileError> failed = syntax::walk_nested_args(
+        item.input, [&](NestedAttribute& nested) -> std::optional<CompileError> {
+          MultiAttrSlot<T>* side = nullptr;
+          AttributeWord item_name = words::SERIALIZE;
+          if (path_is_attribute_word(nested.path, words::SERIALIZE)) {
+            side = &slots.ser;
+          } else if (path_is_attribute_word(nested.path, words::DESERIALIZE)) {
+            side = &slots.de;
+            item_name = words::DESERIALIZE;
+          } else {
+            return syntax::error_spanning(syntax::to_tokens(nested.path),
+                                          "malformed " + name + " attribute, expected `" + name +
+                                              "(serialize = ..., deserialize = ...)`");
+          }
+          ParseResult<std::optional<T>> value = read(item_name, nested);
+          if (!value) return value.error();
+          if (value->has_value()) side->push(nested.path, std::move(**value));
+          return std::nullopt;
+        });
+    if (failed) return *std::move(failed);
+    return slots;
+  }
+  return lookahead.error();
+}
+
+}  // namespace
+
+ParseResult<BothSides<MultiAttrSlot<StringLiteral>>> read_ser_de_lits(
+    const ErrorCollector& collector, AttributeWord attr_name, NestedAttribute& item) {
+  return read_ser_de<StringLiteral>(
+      collector, attr_name, item, [&](AttributeWord item_name, NestedAttribute& at) {
+        return read_string_value_for_item(collector, attr_name, item_name, at);
+      });
+}
+
+ParseResult<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(
+    const ErrorCollector& collector, AttributeWord attr_name, NestedAttribute& item) {
+  return read_ser_de<BoundList>(
+      collector, attr_name, item,
+      [&](AttributeWord item_name, NestedAttribute& at) -> ParseResult<std::optional<BoundList>> {
+        ParseResult<BoundList> list =
+            string_value_to_predicates(collector, attr_name, item_name, at);
+        if (!list) return list.error();
+        // A predicate list always counts as given, even when empty.
+        return std::optional<BoundList>(std::move(*list));
+      });
+}
+
+ParseResult<BothSides<std::optional<StringLiteral>>> read_ser_de_lits_single(
+    const ErrorCollector& collector, AttributeWord attr_name, NestedAttribute& item) {
+  ParseResult<BothSides<MultiAttrSlot<StringLiteral>>> slots =
+      read_ser_de_lits(collector, attr_name, item);
+  if (!slots) return slots.error();
+  std::optional<StringLiteral> ser = std::move(slots->ser).single();
+  std::optional<StringLiteral> de = std::move(slots->de).single();
+  return BothSides<std::optional<StringLiteral>>{std::move(ser), std::move(de)};
+}
+
+ParseResult<std::pair<std::optional<StringLiteral>, std::vector<StringLiteral>>> read_rename_values(
+    const ErrorCollector& collector, NestedAttribute& item) {
+  ParseResult<BothSides<MultiAttrSlot<StringLiteral>>> slots =
+      read_ser_de_lits(collector, words::RENAME, item);
+  if (!slots) return slots.error();
+  std::optional<StringLiteral> ser = std::move(slots->ser).single();
+  std::vector<StringLiteral> de = std::move(slots->de).take_all();
+  return std::pair(std::move(ser), std::move(de));
+}
+
+ParseResult<BothSides<std::optional<BoundList>>> read_bound_values(const ErrorCollector& collector,
+                                                                   NestedAttribute& item) {
+  ParseResult<BothSides<MultiAttrSlot<BoundList>>> slots =
+      read_ser_de_predicates(collector, words::BOUND, item);
+  if (!slots) return slots.error();
+  std::optional<BoundList> ser = std::move(slots->ser).single();
+  std::optional<BoundList> de = std::move(slots->de).single();
+  return BothSides<std::optional<BoundList>>{std::move(ser), std::move(de)};
+}
+
+ParseResult<std::optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollector& collector,
+                                                                    AttributeWord key,
+                                                                    NestedAttribute& item) {
+  ParseResult<std::optional<StringLiteral>> string = read_string_value(collector, key, item);
+  if (!string) return string.error();
+  if (!string->has_value()) return std::optional<syntax::SyntaxType>();
+  const StringLiteral& literal = **string;
+  ParseResult<syntax::SyntaxType> type = syntax::parse_string_contents<syntax::SyntaxType>(literal);
+  if (!type) {
+    collector.report_spanned(
+        literal, "failed to parse type: " + text_of(key) + " = " + quoted_escaped(literal.value));
+    return std::optional<syntax::SyntaxType>();
+  }
+  return std::optional<syntax::SyntaxType>(std::move(*type));
+}
+
+namespace {
+
+template <class PathKind>
+ParseResult<std::optional<PathKind>> string_value_to(const ErrorCollector& collector,
+                                                     AttributeWord key, NestedAttribute& item) {
+  ParseResult<std::optional<StringLiteral>> string = read_string_value(collector, key, item);
+  if (!string) return string.error();
+  if (!string->has_value()) return std::optional<PathKind>();
+  const StringLiteral& literal = **string;
+  ParseResult<PathKind> path = syntax::parse_string_contents<PathKind>(literal);
+  if (!path) {
+    collector.report_spanned(literal, "failed to parse path: " + quoted_escaped(literal.value));
+    return std::optional<PathKind>();
+  }
+  return std::optional<PathKind>(std::move(*path));
+}
+
+}  // namespace
+
+ParseResult<std::optional<syntax::SyntaxPath>> string_value_to_path(const ErrorCollector& collector,
+                                                                    AttributeWord key,
+                                                                    NestedAttribute& item) {
+  return string_value_to<syntax::SyntaxPath>(collector, key, item);
+}
+
+ParseResult<std::optional<syntax::ExpressionPath>> string_value_to_expr_path(
+    const ErrorCollector& collector, AttributeWord key, NestedAttribute& item) {
+  return string_value_to<syntax::ExpressionPath>(collector, key, item);
+}
+
+ParseResult<BoundList> string_value_to_predicates(const ErrorCollector& collector,
+                                                  AttributeWord attr_name, AttributeWord item_name,
+                                                  NestedAttribute& item) {
+  ParseResult<std::optional<StringLiteral>> string =
+      read_string_value_for_item(collector, attr_name, item_name, item);
+  if (!string) return string.error();
+  if (!string->has_value()) return BoundList();
+  const StringLiteral& literal = **string;
+  ParseResult<syntax::BoundPredicateList> predicates =
+      syntax::parse_string_contents<syntax::BoundPredicateList>(literal);
+  if (!predicates) {
+    collector.report_spanned(literal, predicates.error());
+    return BoundList();
+  }
+  return std::move(*predicates);
+}
+
+ParseResult<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collector,
+                                                   NestedAttribute& item) {
+  ParseResult<std::optional<StringLiteral>> string =
+      read_string_value(collector, words::BORROW, item);
+  if (!string) return string.error();
+  if (!string->has_value()) return LifetimeSet();
+  const StringLiteral& literal = **string;
+
+  LifetimeSet lifetimes;
+  // `'a + 'b`, a trailing `+` accepted.
+  ParseResult<bool> parsed = syntax::parse_string_contents_with(
+      literal, [&](syntax::ParseStream& input) -> ParseResult<bool> {
+        while (!input.is_empty()) {
+          ParseResult<syntax::LifetimeName> lifetime = input.parse_lifetime();
+          if (!lifetime) return lifetime.error();
+          const std::string text = lifetime->text();
+          if (!lifetimes.insert(std::move(*lifetime))) {
+            collector.report_spanned(literal, "duplicate borrowed lifetime `" + text + "`");
+          }
+          if (input.is_empty()) break;
+          ParseResult<syntax::Punct> plus = input.parse_punct("+");
+          if (!plus) return plus.error();
+        }
+        return true;
+      });
+  if (!parsed) {
+    collector.report_spanned(
+        literal, "failed to parse borrowed lifetimes: " + quoted_escaped(literal.value));
+    return LifetimeSet();
+  }
+  if (lifetimes.empty()) {
+    collector.report_spanned(literal, "at least one lifetime must be borrowed");
+    return LifetimeSet();
+  }
+  return lifetimes;
+}
+
+}  // namespace tamro::internals

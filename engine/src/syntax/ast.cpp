@@ -1,0 +1,60 @@
+#include "syntax/ast.hpp"
+
+#include "panic.hpp"
+#include "syntax/literal.hpp"
+
+namespace tamro::syntax {
+
+Punct Punct::make(std::string_view text, Span span) {
+  if (text.empty() || text.size() > 3) panic("internal error: operator of bad length: " + std::string(text));
+  Punct p;
+  p.len = static_cast<std::uint8_t>(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    p.chars[i] = {text[i], i + 1 < text.size() ? Spacing::Joint : Spacing::Alone, span};
+  }
+  return p;
+}
+
+std::string Punct::text() const {
+  std::string out;
+  for (std::size_t i = 0; i < len; ++i) out += chars[i].ch;
+  return out;
+}
+
+bool Punct::is(std::string_view text) const {
+  if (text.size() != len) return false;
+  for (std::size_t i = 0; i < len; ++i) {
+    if (chars[i].ch != text[i]) return false;
+  }
+  return true;
+}
+
+LifetimeName LifetimeName::from_text(std::string_view text, Span span) {
+  if (!text.empty() && text.front() == '\'') text.remove_prefix(1);
+  return LifetimeName(span, Identifier(std::string(text), span));
+}
+
+StringLiteral StringLiteral::make(std::string_view value, Span span) {
+  StringLiteral lit;
+  lit.value = std::string(value);
+  lit.span = span;
+  lit.token_text = string_literal_text(value);
+  return lit;
+}
+
+SyntaxPath SyntaxPath::from_ident(Identifier ident) {
+  SyntaxPath path;
+  path.segments.push(PathSegment{std::move(ident), {}});
+  return path;
+}
+
+SyntaxType SyntaxType::from_ident(Identifier ident) {
+  return SyntaxType{TypePath{std::nullopt, SyntaxPath::from_ident(std::move(ident))}};
+}
+
+WhereClause& GenericParams::make_where_clause() {
+  if (!where_clause) where_clause = WhereClause{Identifier("where", Span::call_site()), {}};
+  return *where_clause;
+}
+
+}  // namespace tamro::syntax

@@ -1,0 +1,886 @@
+#pragma once
+
+// CHANGED (16:40): `TypeBareFn::lifetimes`, `::abi` and `::variadic` are nullable `Boxed` values
+// instead of `std::optional` (same use: `if (fn.abi) fn.abi->...`). `PathArguments::kind` holds
+// boxed alternatives: use its accessors (`angle_bracketed()`, `parenthesized()`, `set`, `clear`).
+//
+// Syntax tree of one struct, enum or union definition and of the pieces that helper attributes
+// spell out (types, paths, expressions, where-predicates, lifetimes).
+//
+// Every node keeps every token it was parsed from (keywords, punctuation, delimiters) with its
+// span, so that printing a node (printer.hpp) gives back exactly the tokens it came from.
+// Nodes are plain values with public members: the self-type rewriter and the bound builder edit
+// them in place, and copying a node copies the whole subtree.
+//
+// Conventions:
+// - Keywords (`struct`, `pub`, `dyn`, `as`, `where`, `mut`, ...) are kept as `Identifier`s.
+// - A node that may be absent and would need indirection is a null `Boxed`; everything else that
+//   may be absent is a `std::optional`.
+// - Lists with separators are `Punctuated`: `separators[i]` follows `items[i]`; there is one
+//   separator fewer than items, or as many when the list ends with a trailing separator.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "syntax/tokens.hpp"
+
+namespace tamro::syntax {
+
+// ---------------------------------------------------------------------------------------------
+// Tokens kept inside nodes
+
+struct PunctChar {
+  char ch = 0;
+  Spacing spacing = Spacing::Alone;
+  Span span;
+};
+
+// One operator of one to three punctuation characters (`=`, `::`, `->`, `..=`), each character
+// with the spacing and span it was lexed with. A `&&` written in a type is two `&` references,
+// so each of them is a one-character `Punct`.
+struct Punct {
+  std::array<PunctChar, 3> chars{};
+  std::uint8_t len = 0;
+
+  // A program-made operator: every character at `span`, joint except the last one.
+  static Punct make(std::string_view text, Span span = Span::call_site());
+
+  std::string text() const;
+  bool is(std::string_view text) const;
+  Span span() const { return chars[0].span; }
+  Span last_span() const { return len == 0 ? chars[0].span : chars[len - 1].span; }
+};
+
+// The delimiter of a group the parser stepped into, with the group's span.
+struct Delim {
+  Delimiter delimiter = Delimiter::Parenthesis;
+  Span span;
+};
+
+// A copyable owning pointer: the recursion points of the tree. Null only where the member's
+// comment says the node is optional.
+template <class T>
+class Boxed {
+ public:
+  Boxed() = default;
+  explicit Boxed(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
+  Boxed(const Boxed& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& other) {
+    if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
+    return *this;
+  }
+  Boxed& operator=(Boxed&&) noexcept = default;
+  Boxed& operator=(T value) {
+    ptr_ = std::make_unique<T>(std::move(value));
+    return *this;
+  }
+  ~Boxed() = default;
+
+  explicit operator bool() const { return ptr_ != nullptr; }
+  T& operator*() { return *ptr_; }
+  const T& operator*() const { return *ptr_; }
+  T* operator->() { return ptr_.get(); }
+  const T* operator->() const { return ptr_.get(); }
+  T* get() { return ptr_.get(); }
+  const T* get() const { return ptr_.get(); }
+  void reset() { ptr_.reset(); }
+
+ private:
+  std::unique_ptr<T> ptr_;
+};
+
+// The separator a `Punctuated` list makes when the program appends to it.
+enum class Separator : std::uint8_t { Comma, Plus, PathSep };
+
+template <class T, Separator Sep = Separator::Comma>
+struct Punctuated {
+  std::vector<T> items;
+  std::vector<Punct> separators;
+
+  bool empty() const { return items.empty(); }
+  std::size_t size() const { return items.size(); }
+  T& operator[](std::size_t i) { return items[i]; }
+  const T& operator[](std::size_t i) const { return items[i]; }
+  T& front() { return items.front(); }
+  const T& front() const { return items.front(); }
+  T& back() { return items.back(); }
+  const T& back() const { return items.back(); }
+  auto begin() { return items.begin(); }
+  auto end() { return items.end(); }
+  auto begin() const { return items.begin(); }
+  auto end() const { return items.end(); }
+  bool has_trailing_separator() const {
+    return !items.empty() && separators.size() == items.size();
+  }
+
+  // Appends a value, first adding a call-site separator when the last item has none.
+  void push(T value) {
+    if (!items.empty() && separators.size() < items.size()) separators.push_back(make_separator());
+    items.push_back(std::move(value));
+  }
+  // Appends a value after `separator` (the separator that follows the current last item).
+  void push(T value, Punct separator) {
+    if (!items.empty() && separators.size() < items.size())
+      separators.push_back(std::move(separator));
+    items.push_back(std::move(value));
+  }
+  // Removes the first item; returns the separator that followed it, if any.
+  std::optional<Punct> erase_front() {
+    std::optional<Punct> sep;
+    if (!separators.empty()) {
+      sep = std::move(separators.front());
+      separators.erase(separators.begin());
+    }
+    items.erase(items.begin());
+    return sep;
+  }
+
+  static Punct make_separator() {
+    switch (Sep) {
+      case Separator::Comma: return Punct::make(",");
+      case Separator::Plus: return Punct::make("+");
+      case Separator::PathSep: return Punct::make("::");
+    }
+    return Punct::make(",");
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Literals and lifetimes
+
+// A lifetime: the apostrophe and the identifier after it. `text()` is written with the
+// apostrophe ("'de"); lifetimes compare and order by that text, spans ignored.
+struct LifetimeName {
+  Span apostrophe;
+  Identifier ident;  // the name without the apostrophe
+
+  LifetimeName() = default;
+  LifetimeName(Span apostrophe_span, Identifier name)
+      : apostrophe(apostrophe_span), ident(std::move(name)) {}
+  // `text` with or without the leading apostrophe ("'de" or "de"); both tokens get `span`.
+  static LifetimeName from_text(std::string_view text, Span span = Span::call_site());
+
+  std::string text() const { return "'" + ident.text(); }
+  Span span() const { return apostrophe; }
+
+  friend bool operator==(const LifetimeName& a, const LifetimeName& b) {
+    return a.ident.text() == b.ident.text();
+  }
+  friend bool operator<(const LifetimeName& a, const LifetimeName& b) {
+    return a.ident.text() < b.ident.text();
+  }
+};
+
+// A string literal (`"..."` or a raw string `r#"..."#`), decoded.
+struct StringLiteral {
+  std::string value;       // the decoded contents
+  std::string suffix;      // text right after the closing quote ("" for none)
+  Span span;
+  std::string token_text;  // the literal exactly as written, printed back
+
+  // A program-made literal with `value` escaped as needed, no suffix.
+  static StringLiteral make(std::string_view value, Span span = Span::call_site());
+};
+
+// Any other literal token (numbers, chars, byte strings, C strings), kept as written.
+struct Literal {
+  std::string text;
+  Span span;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+
+struct SyntaxType;
+struct SyntaxExpr;
+struct GenericArgument;
+struct TypeParamBound;
+struct Attribute;
+
+// `::<` args `>` / `<` args `>`. `turbofish` is the `::` before `<` when written.
+struct AngleBracketedArgs {
+  std::optional<Punct> turbofish;
+  Punct lt;
+  Punctuated<GenericArgument> args;
+  Punct gt;
+};
+
+// `-> Type`
+struct ReturnType {
+  Punct arrow;
+  Boxed<SyntaxType> type;  // never null
+};
+
+// Function-style arguments of a path segment: `Fn(A, B) -> C`.
+struct ParenthesizedArgs {
+  Delim paren;
+  Punctuated<SyntaxType> inputs;
+  std::optional<ReturnType> output;
+};
+
+// None, `<...>` or `(...) -> T`. Boxed so that the common segment without arguments stays small;
+// read and write through the accessors.
+struct PathArguments {
+  std::variant<std::monostate, Boxed<AngleBracketedArgs>, Boxed<ParenthesizedArgs>> kind;
+
+  bool is_none() const { return kind.index() == 0; }
+  AngleBracketedArgs* angle_bracketed() {
+    auto* args = std::get_if<1>(&kind);
+    return args != nullptr ? args->get() : nullptr;
+  }
+  const AngleBracketedArgs* angle_bracketed() const {
+    const auto* args = std::get_if<1>(&kind);
+    return args != nullptr ? args->get() : nullptr;
+  }
+  ParenthesizedArgs* parenthesized() {
+    auto* args = std::get_if<2>(&kind);
+    return args != nullptr ? args->get() : nullptr;
+  }
+  const ParenthesizedArgs* parenthesized() const {
+    const auto* args = std::get_if<2>(&kind);
+    return args != nullptr ? args->get() : nullptr;
+  }
+  void set(AngleBracketedArgs args) { kind = Boxed<AngleBracketedArgs>(std::move(args)); }
+  void set(ParenthesizedArgs args) { kind = Boxed<ParenthesizedArgs>(std::move(args)); }
+  void clear() { kind = std::monostate{}; }
+};
+
+struct PathSegment {
+  Identifier ident;
+  PathArguments arguments;
+};
+
+// A path: optional leading `::`, segments separated by `::`.
+struct SyntaxPath {
+  std::optional<Punct> leading_colon;
+  Punctuated<PathSegment, Separator::PathSep> segments;
+
+  // A one-segment path of `ident`, without arguments.
+  static SyntaxPath from_ident(Identifier ident);
+};
+
+// The qualifier of `<T as Trait>::Name` / `<T>::Name`. The trait's segments are the first
+// `position` segments of the path it qualifies; the `::` after `>` is the separator that follows
+// segment `position - 1`, or the path's leading `::` when `position` is 0.
+struct QSelf {
+  Punct lt;
+  Boxed<SyntaxType> type;  // never null
+  std::size_t position = 0;
+  std::optional<Identifier> as_token;
+  Punct gt;
+};
+
+// A path in expression position (generic arguments need a turbofish), possibly qualified.
+struct ExpressionPath {
+  std::optional<QSelf> qself;
+  SyntaxPath path;
+};
+
+// `path ! (tokens)`, with any delimiter.
+struct MacroCall {
+  SyntaxPath path;
+  Punct bang;
+  Delim delimiter;
+  TokenSequence tokens;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Attributes
+
+enum class AttrStyle : std::uint8_t { Outer, Inner };
+
+// `path(tokens)`, `path[tokens]`, `path{tokens}`.
+struct MetaList {
+  Delim delimiter;
+  TokenSequence tokens;
+};
+
+// `path = value`
+struct MetaNameValue {
+  Punct eq;
+  Boxed<SyntaxExpr> value;  // never null
+};
+
+// `#[meta]` or `#![meta]`; a doc comment arrives as `#[doc = "..."]`.
+struct Attribute {
+  Punct pound;
+  std::optional<Punct> bang;  // present for the inner style
+  Delim brackets;
+  SyntaxPath path;
+  std::variant<std::monostate, MetaList, MetaNameValue> meta;  // monostate: the path alone
+
+  AttrStyle style() const { return bang ? AttrStyle::Inner : AttrStyle::Outer; }
+  const MetaList* list() const { return std::get_if<MetaList>(&meta); }
+  const MetaNameValue* name_value() const { return std::get_if<MetaNameValue>(&meta); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Visibility
+
+struct VisInherited {};
+struct VisPublic {
+  Identifier pub_token;
+};
+// `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`.
+struct VisRestricted {
+  Identifier pub_token;
+  Delim paren;
+  std::optional<Identifier> in_token;
+  SyntaxPath path;
+};
+
+struct Visibility {
+  std::variant<VisInherited, VisPublic, VisRestricted> kind;
+
+  bool is_inherited() const { return std::holds_alternative<VisInherited>(kind); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Generics and bounds
+
+// `'a: 'b + 'c` (the bounds of a lifetime parameter).
+struct LifetimeParam {
+  std::vector<Attribute> attrs;
+  LifetimeName lifetime;
+  std::optional<Punct> colon;
+  Punctuated<LifetimeName, Separator::Plus> bounds;
+};
+
+// `for<'a, 'b>`
+struct BoundLifetimes {
+  Identifier for_token;
+  Punct lt;
+  Punctuated<LifetimeParam> lifetimes;
+  Punct gt;
+};
+
+// `?Sized`, `for<'a> Fn(&'a u8)`, `(Trait)`.
+struct TraitBound {
+  std::optional<Delim> paren;
+  std::optional<Punct> question;  // `?`
+  std::optional<BoundLifetimes> lifetimes;
+  SyntaxPath path;
+};
+
+// `use<'a, T>` precise capturing, kept as tokens after `use`.
+struct PreciseCapture {
+  Identifier use_token;
+  Punct lt;
+  TokenSequence args;
+  Punct gt;
+};
+
+struct TypeParamBound {
+  std::variant<TraitBound, LifetimeName, PreciseCapture> kind;
+
+  TraitBound* trait() { return std::get_if<TraitBound>(&kind); }
+  const TraitBound* trait() const { return std::get_if<TraitBound>(&kind); }
+  const LifetimeName* lifetime() const { return std::get_if<LifetimeName>(&kind); }
+};
+
+using Bounds = Punctuated<TypeParamBound, Separator::Plus>;
+
+// ---------------------------------------------------------------------------------------------
+// Types
+
+// `[T; N]`
+struct TypeArray {
+  Delim bracket;
+  Boxed<SyntaxType> elem;  // never null
+  Punct semi;
+  Boxed<SyntaxExpr> len;  // never null
+};
+
+// `name:` of a bare function argument (`_` included).
+struct BareFnArgName {
+  Identifier name;
+  Punct colon;
+};
+
+struct BareFnArg {
+  std::vector<Attribute> attrs;
+  std::optional<BareFnArgName> name;
+  Boxed<SyntaxType> type;  // never null
+};
+
+// `...` after the last argument, with an optional trailing `,`.
+struct BareVariadic {
+  std::vector<Attribute> attrs;
+  std::optional<BareFnArgName> name;
+  Punct dots;
+  std::optional<Punct> comma;
+};
+
+// `extern "C"` / `extern`
+struct Abi {
+  Identifier extern_token;
+  std::optional<StringLiteral> name;
+};
+
+// `for<'a> unsafe extern "C" fn(a: u8, ...) -> T`
+// The rarely written parts are boxed to keep every `SyntaxType` small.
+struct TypeBareFn {
+  Boxed<BoundLifetimes> lifetimes;  // null when absent
+  std::optional<Identifier> unsafe_token;
+  Boxed<Abi> abi;  // null when absent
+  Identifier fn_token;
+  Delim paren;
+  Punctuated<BareFnArg> inputs;
+  Boxed<BareVariadic> variadic;  // null when absent
+  std::optional<ReturnType> output;
+};
+
+// A type inside an invisible (`Delimiter::None`) group, as macro expansion makes them.
+struct TypeGroup {
+  Delim group;
+  Boxed<SyntaxType> elem;  // never null
+};
+
+struct TypeImplTrait {
+  Identifier impl_token;
+  Bounds bounds;
+};
+
+// `_`
+struct TypeInfer {
+  Identifier underscore;
+};
+
+struct TypeMacro {
+  MacroCall mac;
+};
+
+// `!`
+struct TypeNever {
+  Punct bang;
+};
+
+// `(T)`
+struct TypeParen {
+  Delim paren;
+  Boxed<SyntaxType> elem;  // never null
+};
+
+struct TypePath {
+  std::optional<QSelf> qself;
+  SyntaxPath path;
+};
+
+// `*const T` / `*mut T`
+struct TypePtr {
+  Punct star;
+  std::optional<Identifier> const_token;
+  std::optional<Identifier> mut_token;
+  Boxed<SyntaxType> elem;  // never null
+};
+
+// `&'a mut T`
+struct TypeReference {
+  Punct ampersand;
+  std::optional<LifetimeName> lifetime;
+  std::optional<Identifier> mut_token;
+  Boxed<SyntaxType> elem;  // never null
+};
+
+// `[T]`
+struct TypeSlice {
+  Delim bracket;
+  Boxed<SyntaxType> elem;  // never null
+};
+
+// `dyn A + B + 'a`, or the same without `dyn` (2015 edition).
+struct TypeTraitObject {
+  std::optional<Identifier> dyn_token;
+  Bounds bounds;
+};
+
+// `()`, `(T,)`, `(A, B)`
+struct TypeTuple {
+  Delim paren;
+  Punctuated<SyntaxType> elems;
+};
+
+struct TypeVerbatim {
+  TokenSequence tokens;
+};
+
+struct SyntaxType {
+  std::variant<TypeArray, TypeBareFn, TypeGroup, TypeImplTrait, TypeInfer, TypeMacro, TypeNever,
+               TypeParen, TypePath, TypePtr, TypeReference, TypeSlice, TypeTraitObject, TypeTuple,
+               TypeVerbatim>
+      kind;
+
+  template <class K>
+  bool is() const {
+    return std::holds_alternative<K>(kind);
+  }
+  template <class K>
+  K* as() {
+    return std::get_if<K>(&kind);
+  }
+  template <class K>
+  const K* as() const {
+    return std::get_if<K>(&kind);
+  }
+
+  // A path type of one identifier segment.
+  static SyntaxType from_ident(Identifier ident);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Generic arguments (after `SyntaxType`, which they hold by value)
+
+// `Name<..> = Type`
+struct AssocType {
+  Identifier ident;
+  std::optional<AngleBracketedArgs> generics;
+  Punct eq;
+  SyntaxType type;
+};
+
+// `Name<..> = const-expr`
+struct AssocConst {
+  Identifier ident;
+  std::optional<AngleBracketedArgs> generics;
+  Punct eq;
+  Boxed<SyntaxExpr> value;  // never null
+};
+
+// `Name<..>: Bounds`
+struct Constraint {
+  Identifier ident;
+  std::optional<AngleBracketedArgs> generics;
+  Punct colon;
+  Bounds bounds;
+};
+
+// A const argument: a literal, a negated literal or a block (a lone path is a type argument).
+struct ConstArg {
+  Boxed<SyntaxExpr> value;  // never null
+};
+
+struct GenericArgument {
+  std::variant<LifetimeName, SyntaxType, ConstArg, AssocType, AssocConst, Constraint> kind;
+
+  template <class K>
+  K* as() {
+    return std::get_if<K>(&kind);
+  }
+  template <class K>
+  const K* as() const {
+    return std::get_if<K>(&kind);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Expressions (attribute values, discriminants, array lengths, const arguments)
+
+// `[a, b]`
+struct ExprArray {
+  Delim bracket;
+  Punctuated<SyntaxExpr> elems;
+};
+
+// `[x; n]`
+struct ExprRepeat {
+  Delim bracket;
+  Boxed<SyntaxExpr> expr;  // never null
+  Punct semi;
+  Boxed<SyntaxExpr> len;  // never null
+};
+
+// `a op b`; `op` is the operator as written (`+`, `<<`, `&&`, `==`, ...).
+struct ExprBinary {
+  Boxed<SyntaxExpr> left;  // never null
+  Punct op;
+  Boxed<SyntaxExpr> right;  // never null
+};
+
+// `{ ... }`, `unsafe { ... }`, `const { ... }`: the statements are kept as tokens.
+struct ExprBlock {
+  std::optional<Identifier> keyword;
+  Delim brace;
+  TokenSequence tokens;
+};
+
+struct ExprCall {
+  Boxed<SyntaxExpr> func;  // never null
+  Delim paren;
+  Punctuated<SyntaxExpr> args;
+};
+
+// `expr as Type`
+struct ExprCast {
+  Boxed<SyntaxExpr> expr;  // never null
+  Identifier as_token;
+  Boxed<SyntaxType> type;  // never null
+};
+
+// `base.name` or `base.0` (a tuple index is the literal as lexed, `0.1` included).
+struct ExprField {
+  Boxed<SyntaxExpr> base;  // never null
+  Punct dot;
+  std::variant<Identifier, Literal> member;
+};
+
+// A value inside an invisible group.
+struct ExprGroup {
+  Delim group;
+  Boxed<SyntaxExpr> expr;  // never null
+};
+
+struct ExprIndex {
+  Boxed<SyntaxExpr> base;  // never null
+  Delim bracket;
+  Boxed<SyntaxExpr> index;  // never null
+};
+
+// A literal other than a string literal (and `true`/`false`, which are paths here).
+struct ExprLit {
+  Literal lit;
+};
+
+// A string literal.
+struct ExprStr {
+  StringLiteral lit;
+};
+
+struct ExprMacro {
+  MacroCall mac;
+};
+
+// `receiver.method::<T>(args)`
+struct ExprMethodCall {
+  Boxed<SyntaxExpr> receiver;  // never null
+  Punct dot;
+  Identifier method;
+  std::optional<AngleBracketedArgs> turbofish;
+  Delim paren;
+  Punctuated<SyntaxExpr> args;
+};
+
+struct ExprParen {
+  Delim paren;
+  Boxed<SyntaxExpr> expr;  // never null
+};
+
+// `a..b`, `a..`, `..b`, `..`, `a..=b`
+struct ExprRange {
+  Boxed<SyntaxExpr> start;  // null when absent
+  Punct limits;
+  Boxed<SyntaxExpr> end;  // null when absent
+};
+
+// `&x`, `&mut x`
+struct ExprReference {
+  Punct ampersand;
+  std::optional<Identifier> mut_token;
+  Boxed<SyntaxExpr> expr;  // never null
+};
+
+// `Path { fields }`: the fields are kept as tokens.
+struct ExprStruct {
+  ExpressionPath path;
+  Delim brace;
+  TokenSequence tokens;
+};
+
+// `expr?`
+struct ExprTry {
+  Boxed<SyntaxExpr> expr;  // never null
+  Punct question;
+};
+
+// `()`, `(a,)`, `(a, b)`
+struct ExprTuple {
+  Delim paren;
+  Punctuated<SyntaxExpr> elems;
+};
+
+// `-x`, `!x`, `*x`
+struct ExprUnary {
+  Punct op;
+  Boxed<SyntaxExpr> expr;  // never null
+};
+
+// Control flow and closures (`if`, `match`, loops, `|x| ...`, labelled blocks): kept as tokens.
+struct ExprVerbatim {
+  TokenSequence tokens;
+};
+
+struct SyntaxExpr {
+  std::variant<ExprArray, ExprRepeat, ExprBinary, ExprBlock, ExprCall, ExprCast, ExprField,
+               ExprGroup, ExprIndex, ExprLit, ExprStr, ExprMacro, ExprMethodCall, ExprParen,
+               ExpressionPath, ExprRange, ExprReference, ExprStruct, ExprTry, ExprTuple,
+               ExprUnary, ExprVerbatim>
+      kind;
+
+  template <class K>
+  bool is() const {
+    return std::holds_alternative<K>(kind);
+  }
+  template <class K>
+  K* as() {
+    return std::get_if<K>(&kind);
+  }
+  template <class K>
+  const K* as() const {
+    return std::get_if<K>(&kind);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Generic parameters and where clauses
+
+// `T: Bound + 'a = Default`
+struct TypeParam {
+  std::vector<Attribute> attrs;
+  Identifier ident;
+  std::optional<Punct> colon;
+  Bounds bounds;
+  std::optional<Punct> eq;
+  Boxed<SyntaxType> default_type;  // null when absent
+};
+
+// `const N: usize = 3`
+struct ConstParam {
+  std::vector<Attribute> attrs;
+  Identifier const_token;
+  Identifier ident;
+  Punct colon;
+  SyntaxType type;
+  std::optional<Punct> eq;
+  Boxed<SyntaxExpr> default_value;  // null when absent
+};
+
+struct GenericParam {
+  std::variant<LifetimeParam, TypeParam, ConstParam> kind;
+
+  template <class K>
+  K* as() {
+    return std::get_if<K>(&kind);
+  }
+  template <class K>
+  const K* as() const {
+    return std::get_if<K>(&kind);
+  }
+};
+
+// `for<'a> Type: Bounds`
+struct PredicateType {
+  std::optional<BoundLifetimes> lifetimes;
+  SyntaxType bounded_type;
+  Punct colon;
+  Bounds bounds;
+};
+
+// `'a: 'b + 'c`
+struct PredicateLifetime {
+  LifetimeName lifetime;
+  Punct colon;
+  Punctuated<LifetimeName, Separator::Plus> bounds;
+};
+
+struct BoundPredicate {
+  std::variant<PredicateType, PredicateLifetime> kind;
+
+  PredicateType* type_predicate() { return std::get_if<PredicateType>(&kind); }
+  const PredicateType* type_predicate() const { return std::get_if<PredicateType>(&kind); }
+};
+
+struct WhereClause {
+  Identifier where_token;
+  Punctuated<BoundPredicate> predicates;
+};
+
+// `<...>` with the where clause that belongs to the same item. `lt`/`gt` are absent when the
+// item has no angle brackets; printing makes call-site brackets for parameters added later.
+// The where clause prints separately (to_tokens(WhereClause)), because a tuple struct writes it
+// after its fields.
+struct GenericParams {
+  std::optional<Punct> lt;
+  Punctuated<GenericParam> params;
+  std::optional<Punct> gt;
+  std::optional<WhereClause> where_clause;
+
+  // The where clause, created with a call-site `where` when there is none.
+  WhereClause& make_where_clause();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Items
+
+struct SyntaxField {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  std::optional<Identifier> ident;  // absent for a tuple field
+  std::optional<Punct> colon;
+  SyntaxType type;
+};
+
+enum class FieldListKind : std::uint8_t { Named, Unnamed, Unit };
+
+// `{ a: A, b: B }`, `(A, B)` or nothing. A unit list has no delimiter and prints to nothing.
+struct FieldList {
+  FieldListKind kind = FieldListKind::Unit;
+  Delim delimiter;  // meaningless for `Unit`
+  Punctuated<SyntaxField> fields;
+};
+
+// `= expr`
+struct Discriminant {
+  Punct eq;
+  SyntaxExpr expr;
+};
+
+struct SyntaxVariant {
+  std::vector<Attribute> attrs;
+  Visibility vis;  // rustc accepts it here and rejects it after expansion
+  Identifier ident;
+  FieldList fields;
+  std::optional<Discriminant> discriminant;
+};
+
+struct StructBody {
+  FieldList fields;
+  std::optional<Punct> semi;  // after a tuple or unit struct
+};
+
+struct EnumBody {
+  Delim brace;
+  Punctuated<SyntaxVariant> variants;
+};
+
+struct UnionBody {
+  FieldList fields;  // always `Named`
+};
+
+enum class ItemKind : std::uint8_t { Struct, Enum, Union };
+
+struct ParsedItem {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  Identifier keyword;  // `struct`, `enum` or `union`
+  Identifier ident;
+  GenericParams generics;
+  std::variant<StructBody, EnumBody, UnionBody> body;
+
+  ItemKind kind() const { return static_cast<ItemKind>(body.index()); }
+  StructBody* struct_body() { return std::get_if<StructBody>(&body); }
+  const StructBody* struct_body() const { return std::get_if<StructBody>(&body); }
+  EnumBody* enum_body() { return std::get_if<EnumBody>(&body); }
+  const EnumBody* enum_body() const { return std::get_if<EnumBody>(&body); }
+  UnionBody* union_body() { return std::get_if<UnionBody>(&body); }
+  const UnionBody* union_body() const { return std::get_if<UnionBody>(&body); }
+};
+
+}  // namespace tamro::syntax

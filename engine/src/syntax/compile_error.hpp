@@ -1,0 +1,44 @@
+#pragma once
+
+// Compile errors: messages with the span range they underline, combined in report order and
+// emitted as one `::core::compile_error!` invocation each.
+
+#include <string>
+#include <vector>
+
+#include "syntax/tokens.hpp"
+
+namespace tamro::syntax {
+
+struct ErrorMessage {
+  std::string text;
+  Span start;
+  Span end;
+};
+
+class CompileError {
+ public:
+  CompileError(std::string message, Span start, Span end) {
+    messages_.push_back({std::move(message), start, end});
+  }
+  CompileError(std::string message, Span span) : CompileError(std::move(message), span, span) {}
+
+  const std::vector<ErrorMessage>& messages() const { return messages_; }
+  // Appends every message of `other` after this error's own, keeping their order.
+  void combine(CompileError other) {
+    for (ErrorMessage& m : other.messages_) messages_.push_back(std::move(m));
+  }
+
+ private:
+  std::vector<ErrorMessage> messages_;
+};
+
+// An error whose span runs from the first to the last token of `tokens` (the call site when the
+// sequence is empty).
+CompileError error_spanning(const TokenSequence& tokens, std::string message);
+
+// One `::core::compile_error! { "MESSAGE" }` per message, in order: the tokens from `::` to `!`
+// carry the message's start span, the brace group and the literal its end span.
+TokenSequence compile_error_tokens(const CompileError& error);
+
+}  // namespace tamro::syntax

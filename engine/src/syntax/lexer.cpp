@@ -1,0 +1,534 @@
+#include "syntax/lexer.hpp"
+
+#include <array>
+#include <vector>
+
+#include "panic.hpp"
+#include "syntax/literal.hpp"
+#include "syntax/unicode_tables.hpp"
+
+namespace tamro::syntax {
+
+const TokenSequence& LexResult::tokens() const& {
+  if (!ok()) panic("lexer result taken as tokens after the error: " + std::get<1>(value_).message);
+  return std::get<0>(value_);
+}
+
+TokenSequence LexResult::tokens() && {
+  if (!ok()) panic("lexer result taken as tokens after the error: " + std::get<1>(value_).message);
+  return std::move(std::get<0>(value_));
+}
+
+const LexError& LexResult::error() const {
+  if (ok()) panic("lexer result taken as an error after success");
+  return std::get<1>(value_);
+}
+
+namespace {
+
+// Characters that form punctuation tokens; a `'` is one only in front of a lifetime's name.
+constexpr bool is_punct_char(char c) {
+  switch (c) {
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ASCII identifier characters by byte; a table keeps the hot identifier loop to one load.
+constexpr auto ascii_ident_continue = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  return table;
+}();
+
+constexpr bool is_ascii_ident_continue(unsigned char c) { return ascii_ident_continue[c]; }
+
+constexpr bool is_ascii_whitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Non-ASCII characters the compiler skips as whitespace.
+constexpr bool is_unicode_whitespace(char32_t c) {
+  return c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029;
+}
+
+// Names that the raw form cannot make into identifiers.
+bool is_unrawable(std::string_view name) {
+  return name == "_" || name == "self" || name == "super" || name == "crate" || name == "Self";
+}
+
+// End of the identifier that starts at `i`; `i` itself when none starts there.
+std::size_t identifier_end(std::string_view s, std::size_t i) {
+  const std::size_t n = s.size();
+  if (i >= n) return i;
+  Utf8Char u;
+  if (static_cast<unsigned char>(s[i]) < 0x80) {
+    if (!(is_ascii_alpha(static_cast<unsigned char>(s[i])) || s[i] == '_')) return i;
+    ++i;
+  } else {
+    u = decode_utf8(s, i);
+    if (u.length == 0 || !is_xid_start(u.code)) return i;
+    i += u.length;
+  }
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (is_ascii_ident_continue(c)) {
+      ++i;
+      continue;
+    }
+    if (c < 0x80) break;
+    u = decode_utf8(s, i);
+    if (u.length == 0 || !is_xid_continue(u.code)) break;
+    i += u.length;
+  }
+  return i;
+}
+
+// The character at `i` for a message: itself, or its escaped form when it is not printable.
+std::string shown(std::string_view s, std::size_t i) {
+  const Utf8Char u = decode_utf8(s, i);
+  if (u.length == 0) return "invalid UTF-8";
+  if (u.code == '\\' || u.code == '"') return std::string(1, static_cast<char>(u.code));
+  const std::string quoted = debug_quoted(s.substr(i, u.length));
+  return quoted.substr(1, quoted.size() - 2);
+}
+
+// Lexing runs in two passes. The first scans the text into flat records (no strings, no nested
+// vectors) and counts the direct children of every group; the second builds each token once, in
+// place, in a sequence reserved to its exact size.
+class Lexer {
+ public:
+  Lexer(std::string_view source, Span span) : s_(source), span_(span) {
+    stack_.reserve(16);
+    stack_.push_back(Frame{});
+    // Item text has about one record (token or group end) per three to four bytes; a good guess
+    // saves regrowing the buffer.
+    flat_.reserve(source.size() / 3 + 8);
+  }
+
+  LexResult run() {
+    if (s_.size() > UINT32_MAX) return LexResult(LexError{"text too long to lex", 0});
+    const std::size_t n = s_.size();
+    while (i_ < n) {
+      if (!step()) return LexResult(std::move(error_));
+    }
+    if (stack_.size() > 1) {
+      const Frame& open = stack_.back();
+      return LexResult(LexError{
+          std::string("unclosed delimiter: `") + opening_char(open.delimiter) + "`", open.offset});
+    }
+    return LexResult(build());
+  }
+
+ private:
+  enum class Flat : std::uint8_t { Ident, Literal, Punct, Open, Close, DocIdent, DocText };
+
+  // One token of the first pass: its text is `s_[start, start + length)`, except that an `Open`
+  // record keeps the number of its group's direct children in `length`.
+  struct FlatToken {
+    std::uint32_t start;
+    std::uint32_t length;
+    Flat kind;
+    char punct;
+    Spacing spacing;
+    Delimiter delimiter;
+  };
+
+  struct Frame {
+    std::size_t open_record = 0;
+    std::uint32_t outer_children = 0;  // of the enclosing group, saved while this one is open
+    Delimiter delimiter = Delimiter::None;
+    std::size_t offset = 0;
+  };
+
+  static char opening_char(Delimiter d) {
+    return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Bracket ? '[' : '{';
+  }
+
+  bool fail(std::string message, std::size_t offset) {
+    error_ = LexError{std::move(message), offset};
+    return false;
+  }
+
+  char at(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
+
+  void emit(Flat kind, std::size_t start, std::size_t length, char punct = 0,
+            Spacing spacing = Spacing::Alone, Delimiter delimiter = Delimiter::None) {
+    flat_.push_back(FlatToken{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length),
+                              kind, punct, spacing, delimiter});
+    ++children_;
+  }
+  void emit_ident(std::size_t start, std::size_t end) { emit(Flat::Ident, start, end - start); }
+  void emit_punct(char c, Spacing spacing) { emit(Flat::Punct, 0, 0, c, spacing); }
+  void emit_open(Delimiter d, std::size_t offset) {
+    emit(Flat::Open, offset, 0, 0, Spacing::Alone, d);
+    stack_.push_back(Frame{flat_.size() - 1, children_, d, offset});
+    children_ = 0;
+  }
+  void emit_close() {
+    flat_[stack_.back().open_record].length = children_;
+    children_ = stack_.back().outer_children;
+    stack_.pop_back();
+    flat_.push_back(FlatToken{0, 0, Flat::Close, 0, Spacing::Alone, Delimiter::None});
+  }
+
+  TokenSequence build() const {
+    TokenSequence root;
+    root.reserve(children_);
+    // The sequences of the groups being built, innermost last; `out` is the innermost one.
+    std::vector<std::pair<TokenSequence, Delimiter>> open;
+    open.reserve(16);
+    TokenSequence* out = &root;
+    for (const FlatToken& t : flat_) {
+      switch (t.kind) {
+        case Flat::Ident:
+          append_text_token(*out, TokenKind::Ident, s_.substr(t.start, t.length));
+          break;
+        case Flat::Literal:
+          append_text_token(*out, TokenKind::Literal, s_.substr(t.start, t.length));
+          break;
+        case Flat::Punct:
+          out->push_punct(t.punct, t.spacing, span_);
+          break;
+        case Flat::DocIdent:
+          out->push_ident("doc", span_);
+          break;
+        case Flat::DocText:
+          out->push_literal(doc_literal_text(s_.substr(t.start, t.length)), span_);
+          break;
+        case Flat::Open:
+          open.emplace_back(TokenSequence(), t.delimiter);
+          open.back().first.reserve(t.length);
+          out = &open.back().first;
+          break;
+        case Flat::Close: {
+          TokenSequence inner = std::move(open.back().first);
+          const Delimiter d = open.back().second;
+          open.pop_back();
+          out = open.empty() ? &root : &open.back().first;
+          out->push_group(d, std::move(inner), span_);
+          break;
+        }
+      }
+    }
+    return root;
+  }
+
+  // An identifier or literal, its text copied straight from the source.
+  void append_text_token(TokenSequence& out, TokenKind kind, std::string_view text) const {
+    TokenTree& t = out.trees().emplace_back();
+    t.kind = kind;
+    t.span = span_;
+    t.text.assign(text.data(), text.size());
+  }
+
+  // The literal of a doc comment's text; a CRLF counts as one line feed (a bare CR was refused
+  // by the first pass).
+  static std::string doc_literal_text(std::string_view text) {
+    if (text.find('\r') == std::string_view::npos) return string_literal_text(text);
+    std::string value;
+    value.reserve(text.size());
+    for (const char c : text) {
+      if (c != '\r') value += c;
+    }
+    return string_literal_text(value);
+  }
+
+  bool step() {
+    const char c = s_[i_];
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+      case '\v':
+      case '\f':
+        do {
+          ++i_;
+        } while (i_ < s_.size() && is_ascii_whitespace(s_[i_]));
+        return true;
+      case '(':
+        return open(Delimiter::Parenthesis);
+      case '[':
+        return open(Delimiter::Bracket);
+      case '{':
+        return open(Delimiter::Brace);
+      case ')':
+        return close(Delimiter::Parenthesis, c);
+      case ']':
+        return close(Delimiter::Bracket, c);
+      case '}':
+        return close(Delimiter::Brace, c);
+      case '"':
+        return literal();
+      case '\'':
+        return quote();
+      case '/':
+        if (at(i_ + 1) == '/') return line_comment();
+        if (at(i_ + 1) == '*') return block_comment();
+        return punct();
+      case 'r':
+        if (at(i_ + 1) == '"') return literal();
+        if (at(i_ + 1) == '#') {
+          const char after = at(i_ + 2);
+          if (after == '"' || after == '#') return literal();
+          return raw_identifier();
+        }
+        return identifier();
+      case 'b':
+      case 'c':
+        if (at(i_ + 1) == '"' || (c == 'b' && at(i_ + 1) == '\'')) return literal();
+        if (at(i_ + 1) == 'r' && (at(i_ + 2) == '"' || at(i_ + 2) == '#')) return literal();
+        return identifier();
+      default:
+        break;
+    }
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (is_ascii_digit(u)) return literal();
+    if (is_ascii_ident_continue(u)) return identifier();
+    if (is_punct_char(c)) return punct();
+    if (u >= 0x80) {
+      const Utf8Char ch = decode_utf8(s_, i_);
+      if (ch.length == 0) return fail("invalid UTF-8", i_);
+      if (is_unicode_whitespace(ch.code)) {
+        i_ += ch.length;
+        return true;
+      }
+      if (is_xid_start(ch.code)) return identifier();
+    }
+    return fail("unknown start of token: " + shown(s_, i_), i_);
+  }
+
+  bool open(Delimiter d) {
+    if (stack_.size() > max_delimiter_depth) {
+      return fail(
+          "delimiters nested deeper than " + std::to_string(max_delimiter_depth) + " levels", i_);
+    }
+    emit_open(d, i_);
+    ++i_;
+    return true;
+  }
+
+  bool close(Delimiter d, char c) {
+    if (stack_.size() == 1)
+      return fail(std::string("unexpected closing delimiter: `") + c + "`", i_);
+    if (stack_.back().delimiter != d) {
+      return fail(std::string("mismatched closing delimiter: `") + c + "` does not close `" +
+                      opening_char(stack_.back().delimiter) + "`",
+                  i_);
+    }
+    emit_close();
+    ++i_;
+    return true;
+  }
+
+  bool literal() {
+    const LiteralScan r = scan_literal(s_, i_);
+    if (!r.ok()) return fail(r.error, r.error_offset);
+    emit(Flat::Literal, i_, r.end - i_);
+    i_ = r.end;
+    return true;
+  }
+
+  // After an identifier: the compiler reserves `name"`, `name'` and `name#` for future prefixes.
+  bool check_prefix(std::size_t start) {
+    const char next = at(i_);
+    if (i_ < s_.size() && (next == '"' || next == '\'' || next == '#')) {
+      return fail("prefix `" + std::string(s_.substr(start, i_ - start)) + "` is unknown", start);
+    }
+    return true;
+  }
+
+  bool identifier() {
+    const std::size_t start = i_;
+    i_ = identifier_end(s_, i_);
+    if (i_ < s_.size() && (s_[i_] == '"' || s_[i_] == '\'' || s_[i_] == '#'))
+      return check_prefix(start);
+    emit_ident(start, i_);
+    return true;
+  }
+
+  // `i_` at the `r` of `r#name`; `name_start` is where the name begins.
+  bool raw_name(std::size_t name_start, std::size_t& end) {
+    end = identifier_end(s_, name_start);
+    if (end == name_start) {
+      return fail("found invalid character; only `#` is allowed in raw string delimitation",
+                  name_start);
+    }
+    const std::string_view name = s_.substr(name_start, end - name_start);
+    if (is_unrawable(name))
+      return fail("`" + std::string(name) + "` cannot be a raw identifier", i_);
+    return true;
+  }
+
+  bool raw_identifier() {
+    const std::size_t start = i_;
+    std::size_t end;
+    if (!raw_name(i_ + 2, end)) return false;
+    i_ = end;
+    if (!check_prefix(start)) return false;
+    emit_ident(start, end);
+    return true;
+  }
+
+  // A `'` starts a character literal or a lifetime (a joint `'` and an identifier).
+  bool quote() {
+    const std::size_t start = i_;
+    const std::size_t n = s_.size();
+    if (start + 1 >= n) return fail("unterminated character literal", start);
+    if (s_[start + 1] == '\\') return literal();
+    const Utf8Char first = decode_utf8(s_, start + 1);
+    if (first.length == 0) return fail("invalid UTF-8", start + 1);
+    if (at(start + 1 + first.length) == '\'') return literal();
+    if (first.code == 'r' && at(start + 2) == '#' && identifier_end(s_, start + 3) != start + 3) {
+      std::size_t end;
+      i_ = start + 1;
+      if (!raw_name(start + 3, end)) return false;
+      emit_punct('\'', Spacing::Joint);
+      emit_ident(start + 1, end);
+      i_ = end;
+      return true;
+    }
+    if (first.code == '_' || is_xid_start(first.code)) {
+      const std::size_t end = identifier_end(s_, start + 1);
+      if (at(end) == '\'') return fail("character literal may only contain one codepoint", start);
+      emit_punct('\'', Spacing::Joint);
+      emit_ident(start + 1, end);
+      i_ = end;
+      return true;
+    }
+    if (is_ascii_digit(first.code)) return fail("lifetimes cannot start with a number", start);
+    return literal();
+  }
+
+  bool punct() {
+    const char c = s_[i_++];
+    Spacing spacing = Spacing::Alone;
+    const char next = at(i_);
+    if (i_ < s_.size() && is_punct_char(next)) {
+      // A comment after the punctuation separates it like whitespace.
+      const bool comment = next == '/' && (at(i_ + 1) == '/' || at(i_ + 1) == '*');
+      if (!comment) spacing = Spacing::Joint;
+    }
+    emit_punct(c, spacing);
+    return true;
+  }
+
+  // Checks the UTF-8 of comment text from `from` to `to`.
+  bool check_utf8(std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to;) {
+      if (static_cast<unsigned char>(s_[k]) < 0x80) {
+        ++k;
+        continue;
+      }
+      const Utf8Char u = decode_utf8(s_, k);
+      if (u.length == 0) return fail("invalid UTF-8", k);
+      k += u.length;
+    }
+    return true;
+  }
+
+  bool line_comment() {
+    const std::size_t start = i_;
+    const char third = at(start + 2);
+    const bool outer = third == '/' && at(start + 3) != '/';
+    const bool inner = third == '!';
+    std::size_t end = s_.find('\n', start);
+    if (end == std::string_view::npos) end = s_.size();
+    i_ = end;
+    if (!check_utf8(start, end)) return false;
+    if (!outer && !inner) return true;
+    std::size_t text_end = end;
+    if (text_end > start + 3 && s_[text_end - 1] == '\r') --text_end;
+    return doc(s_.substr(start + 3, text_end - start - 3), inner, start + 3);
+  }
+
+  bool block_comment() {
+    const std::size_t start = i_;
+    const std::size_t n = s_.size();
+    const char third = at(start + 2);
+    const bool outer = third == '*' && at(start + 3) != '*' && at(start + 3) != '/';
+    const bool inner = third == '!';
+    std::size_t depth = 1;
+    std::size_t k = start + 2;
+    while (true) {
+      if (k + 1 >= n) return fail("unterminated block comment", start);
+      if (s_[k] == '/' && s_[k + 1] == '*') {
+        ++depth;
+        k += 2;
+      } else if (s_[k] == '*' && s_[k + 1] == '/') {
+        k += 2;
+        if (--depth == 0) break;
+      } else {
+        ++k;
+      }
+    }
+    i_ = k;
+    if (!check_utf8(start, k)) return false;
+    if (!outer && !inner) return true;
+    return doc(s_.substr(start + 3, k - 2 - (start + 3)), inner, start + 3);
+  }
+
+  // `#[doc = "TEXT"]`, or `#![doc = "TEXT"]` for an inner doc comment.
+  bool doc(std::string_view text, bool inner, std::size_t offset) {
+    for (std::size_t k = text.find('\r'); k != std::string_view::npos; k = text.find('\r', k + 1)) {
+      if (k + 1 >= text.size() || text[k + 1] != '\n') {
+        return fail("bare CR not allowed in doc comment", offset + k);
+      }
+    }
+    emit_punct('#', Spacing::Alone);
+    if (inner) emit_punct('!', Spacing::Alone);
+    emit_open(Delimiter::Bracket, offset);
+    emit(Flat::DocIdent, 0, 0);
+    emit_punct('=', Spacing::Alone);
+    emit(Flat::DocText, offset, text.size());
+    emit_close();
+    return true;
+  }
+
+  std::string_view s_;
+  Span span_;
+  std::size_t i_ = 0;
+  std::vector<Frame> stack_;  // the open groups, the whole text first
+  std::vector<FlatToken> flat_;
+  std::uint32_t children_ = 0;  // direct children of the innermost open group so far
+  LexError error_;
+};
+
+}  // namespace
+
+LexResult lex(std::string_view source, Span span) { return Lexer(source, span).run(); }
+
+bool is_valid_identifier(std::string_view text) {
+  const bool raw = text.size() > 2 && text[0] == 'r' && text[1] == '#';
+  const std::string_view name = raw ? text.substr(2) : text;
+  if (name.empty() || identifier_end(name, 0) != name.size()) return false;
+  return !(raw && is_unrawable(name));
+}
+
+}  // namespace tamro::syntax

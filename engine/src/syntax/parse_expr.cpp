@@ -1,0 +1,393 @@
+// Expressions: attribute values, discriminants, array lengths and const arguments.
+
+#include <array>
+
+#include "syntax/parse_support.hpp"
+#include "syntax/parser.hpp"
+
+namespace tamro::syntax {
+
+using namespace parse_support;
+
+namespace {
+
+constexpr int range_precedence = 2;
+constexpr int cast_precedence = 12;
+
+struct BinaryOperator {
+  std::string_view text;
+  int precedence;
+};
+
+constexpr std::array<BinaryOperator, 18> binary_operators = {{
+    {"||", 3}, {"&&", 4}, {"==", 5}, {"!=", 5}, {"<=", 5}, {">=", 5},
+    {"<", 5},  {">", 5},  {"|", 6},  {"^", 7},  {"&", 8},  {"<<", 9},
+    {">>", 9}, {"+", 10}, {"-", 10}, {"*", 11}, {"/", 11}, {"%", 11},
+}};
+
+// The binary operator at the current token, as the compiler lexes it.
+const BinaryOperator* peek_binary_operator(const ParseStream& in) {
+  const TokenTree* t = in.peek();
+  if (t == nullptr || !t->is_punct()) return nullptr;
+  for (const BinaryOperator& op : binary_operators) {
+    if (in.peek_punct(op.text)) return &op;
+  }
+  return nullptr;
+}
+
+bool can_start_expr(const ParseStream& in) {
+  const TokenTree* t = in.peek();
+  if (t == nullptr) return false;
+  if (t->is_group() || t->is_literal()) return true;
+  if (t->is_ident()) return t->text != "as" && t->text != "else";
+  switch (t->punct) {
+    case '-': case '!': case '*': case '&': case '<': case '|': case '\'': case '.':
+      return true;
+    case ':':
+      return in.peek_punct("::");
+    default:
+      return false;
+  }
+}
+
+ParseResult<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence);
+ParseResult<SyntaxExpr> unary_of(ParseStream& in);
+
+// Comma-separated expressions filling a whole group.
+std::optional<CompileError> expr_list(ParseStream& inner, Punctuated<SyntaxExpr>& list) {
+  while (!inner.is_empty()) {
+    ParseResult<SyntaxExpr> e = inner.parse_expr();
+    if (!e) return e.error();
+    list.items.push_back(std::move(*e));
+    if (inner.is_empty()) break;
+    ParseResult<Punct> comma = inner.parse_punct(",");
+    if (!comma) return comma.error();
+    list.separators.push_back(*comma);
+  }
+  return std::nullopt;
+}
+
+// Skips tokens up to (not including) the next brace group at this level.
+void skip_to_brace(ParseStream& in) {
+  while (!in.is_empty() && !in.peek_group(Delimiter::Brace)) in.advance();
+}
+
+std::optional<CompileError> skip_brace(ParseStream& in) {
+  if (!in.peek_group(Delimiter::Brace)) return in.expected("curly braces");
+  in.advance();
+  return std::nullopt;
+}
+
+// `if`, `match`, `while`, `for`, `loop`, closures, labelled blocks: consumed up to their end and
+// kept as tokens.
+ParseResult<SyntaxExpr> verbatim_of(ParseStream& in) {
+  const std::size_t start = in.position();
+  if (in.peek_lifetime()) {
+    in.advance(2);
+    // A lone lifetime is no expression, but keeping it lets an attribute reader say that the
+    // value should have been a string rather than fail on the missing `:` of a label.
+    if (!in.peek_punct(":")) return SyntaxExpr{ExprVerbatim{in.tokens_since(start)}};
+    TRY(colon, in.parse_punct(":"));
+    if (!in.peek_ident("loop") && !in.peek_ident("while") && !in.peek_ident("for") &&
+        !in.peek_group(Delimiter::Brace)) {
+      return in.expected("block or loop");
+    }
+    TRY(rest, verbatim_of(in));
+  } else if (in.peek_ident("if")) {
+    while (true) {
+      in.advance();  // `if`
+      skip_to_brace(in);
+      if (auto error = skip_brace(in)) return *error;
+      if (!in.consume_keyword("else")) break;
+      if (!in.peek_ident("if")) {
+        if (auto error = skip_brace(in)) return *error;
+        break;
+      }
+    }
+  } else if (in.peek_ident("match") || in.peek_ident("while") || in.peek_ident("for")) {
+    in.advance();
+    skip_to_brace(in);
+    if (auto error = skip_brace(in)) return *error;
+  } else if (in.peek_ident("loop") || in.peek_ident("async")) {
+    in.advance();
+    in.consume_keyword("move");
+    if (auto error = skip_brace(in)) return *error;
+  } else {
+    // A closure: `move |params| body`, `|| body`, `|params| -> T { body }`.
+    in.consume_keyword("move");
+    if (in.peek_punct("||")) {
+      in.advance(2);
+    } else {
+      TRY(open, in.parse_punct("|"));
+      while (!in.is_empty() && !peek_char(in, '|')) in.advance();
+      TRY(close, in.parse_punct("|"));
+    }
+    if (in.consume_punct("->")) {
+      TRY(ty, in.parse_type_without_plus());
+      if (auto error = skip_brace(in)) return *error;
+    } else {
+      TRY(body, in.parse_expr());
+    }
+  }
+  return SyntaxExpr{ExprVerbatim{in.tokens_since(start)}};
+}
+
+ParseResult<SyntaxExpr> macro_after_path(ParseStream& in, SyntaxPath path) {
+  Punct bang = *in.consume_punct("!");
+  const TokenTree* g = in.peek();
+  if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
+    return in.expected("parentheses");
+  }
+  in.advance();
+  return SyntaxExpr{
+      ExprMacro{MacroCall{std::move(path), bang, Delim{g->delimiter, g->span}, g->stream}}};
+}
+
+ParseResult<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
+  TRY(group, in.parse_group(delimiter));
+  const Delim delim = group->first;
+  ParseStream& inner = group->second;
+  switch (delimiter) {
+    case Delimiter::None: {
+      TRY(e, inner.parse_expr());
+      if (auto error = inner.expect_end()) return *error;
+      return SyntaxExpr{ExprGroup{delim, Boxed<SyntaxExpr>(std::move(*e))}};
+    }
+    case Delimiter::Brace: {
+      while (!inner.is_empty()) inner.advance();
+      return SyntaxExpr{ExprBlock{std::nullopt, delim, inner.tokens_since(0)}};
+    }
+    case Delimiter::Bracket: {
+      if (inner.is_empty()) return SyntaxExpr{ExprArray{delim, {}}};
+      TRY(first, inner.parse_expr());
+      if (std::optional<Punct> semi = inner.consume_punct(";")) {
+        TRY(len, inner.parse_expr());
+        if (auto error = inner.expect_end()) return *error;
+        return SyntaxExpr{ExprRepeat{delim, Boxed<SyntaxExpr>(std::move(*first)), *semi,
+                                     Boxed<SyntaxExpr>(std::move(*len))}};
+      }
+      ExprArray array{delim, {}};
+      array.elems.items.push_back(std::move(*first));
+      if (!inner.is_empty()) {
+        TRY(comma, inner.parse_punct(","));
+        array.elems.separators.push_back(*comma);
+        if (auto error = expr_list(inner, array.elems)) return *error;
+      }
+      return SyntaxExpr{std::move(array)};
+    }
+    case Delimiter::Parenthesis: {
+      if (inner.is_empty()) return SyntaxExpr{ExprTuple{delim, {}}};
+      TRY(first, inner.parse_expr());
+      if (inner.is_empty()) return SyntaxExpr{ExprParen{delim, Boxed<SyntaxExpr>(std::move(*first))}};
+      ExprTuple tuple{delim, {}};
+      tuple.elems.items.push_back(std::move(*first));
+      TRY(comma, inner.parse_punct(","));
+      tuple.elems.separators.push_back(*comma);
+      if (auto error = expr_list(inner, tuple.elems)) return *error;
+      return SyntaxExpr{std::move(tuple)};
+    }
+  }
+  return in.expected("expression");
+}
+
+ParseResult<SyntaxExpr> primary_of(ParseStream& in) {
+  const TokenTree* t = in.peek();
+  if (t == nullptr) return in.expected("expression");
+  if (t->is_literal()) {
+    in.advance();
+    if (std::optional<StringLiteral> lit = string_literal_from_token(*t)) {
+      return SyntaxExpr{ExprStr{std::move(*lit)}};
+    }
+    return SyntaxExpr{ExprLit{Literal{t->text, t->span}}};
+  }
+  if (t->is_group()) {
+    if (t->delimiter == Delimiter::Brace) {
+      in.advance();
+      return SyntaxExpr{ExprBlock{std::nullopt, Delim{Delimiter::Brace, t->span}, t->stream}};
+    }
+    return group_expr(in, t->delimiter);
+  }
+  if (t->is_ident()) {
+    const std::string& w = t->text;
+    if (w == "true" || w == "false") {
+      in.advance();
+      return SyntaxExpr{ExpressionPath{std::nullopt, SyntaxPath::from_ident(Identifier(w, t->span))}};
+    }
+    if ((w == "unsafe" || w == "const") && in.peek(1) != nullptr &&
+        in.peek(1)->is_group(Delimiter::Brace)) {
+      const TokenTree* block = in.peek(1);
+      in.advance(2);
+      return SyntaxExpr{ExprBlock{Identifier(w, t->span), Delim{Delimiter::Brace, block->span},
+                                  block->stream}};
+    }
+    if (w == "if" || w == "match" || w == "while" || w == "for" || w == "loop" || w == "move" ||
+        w == "async") {
+      return verbatim_of(in);
+    }
+  }
+  if (in.peek_lifetime() || in.peek_punct("|") || in.peek_punct("||")) return verbatim_of(in);
+  if (!t->is_ident() && !peek_char(in, '<') && !in.peek_punct("::")) {
+    return in.expected("expression");
+  }
+  if (t->is_ident() && is_keyword(t->text) && t->text != "self" && t->text != "Self" &&
+      t->text != "super" && t->text != "crate") {
+    return in.expected("expression");
+  }
+  TRY(path, in.parse_expression_path());
+  if (!path->qself && in.peek_punct("!")) return macro_after_path(in, std::move(path->path));
+  if (!path->qself && in.peek_group(Delimiter::Brace)) {
+    const TokenTree* fields = in.peek();
+    in.advance();
+    return SyntaxExpr{
+        ExprStruct{std::move(*path), Delim{Delimiter::Brace, fields->span}, fields->stream}};
+  }
+  return SyntaxExpr{std::move(*path)};
+}
+
+ParseResult<SyntaxExpr> postfix_of(ParseStream& in) {
+  TRY(e, primary_of(in));
+  SyntaxExpr expr = std::move(*e);
+  while (true) {
+    if (in.peek_punct("?")) {
+      expr = SyntaxExpr{ExprTry{Boxed<SyntaxExpr>(std::move(expr)), *in.consume_punct("?")}};
+    } else if (in.peek_punct(".")) {
+      Punct dot = *in.consume_punct(".");
+      const TokenTree* t = in.peek();
+      if (t != nullptr && t->is_literal()) {
+        in.advance();
+        expr = SyntaxExpr{ExprField{Boxed<SyntaxExpr>(std::move(expr)), dot, Literal{t->text, t->span}}};
+        continue;
+      }
+      TRY(name, in.parse_any_ident());
+      std::optional<AngleBracketedArgs> turbofish;
+      if (in.peek_punct("::")) {
+        TRY(args, in.parse_angle_bracketed_args());
+        turbofish = std::move(*args);
+      }
+      if (in.peek_group(Delimiter::Parenthesis)) {
+        TRY(group, in.parse_group(Delimiter::Parenthesis));
+        ExprMethodCall call{Boxed<SyntaxExpr>(std::move(expr)), dot, *name, std::move(turbofish),
+                            group->first, {}};
+        if (auto error = expr_list(group->second, call.args)) return *error;
+        expr = SyntaxExpr{std::move(call)};
+      } else if (turbofish) {
+        return in.expected("parentheses");
+      } else {
+        expr = SyntaxExpr{ExprField{Boxed<SyntaxExpr>(std::move(expr)), dot, *name}};
+      }
+    } else if (in.peek_group(Delimiter::Parenthesis)) {
+      TRY(group, in.parse_group(Delimiter::Parenthesis));
+      ExprCall call{Boxed<SyntaxExpr>(std::move(expr)), group->first, {}};
+      if (auto error = expr_list(group->second, call.args)) return *error;
+      expr = SyntaxExpr{std::move(call)};
+    } else if (in.peek_group(Delimiter::Bracket)) {
+      TRY(group, in.parse_group(Delimiter::Bracket));
+      TRY(index, group->second.parse_expr());
+      if (auto error = group->second.expect_end()) return *error;
+      expr = SyntaxExpr{ExprIndex{Boxed<SyntaxExpr>(std::move(expr)), group->first,
+                                  Boxed<SyntaxExpr>(std::move(*index))}};
+    } else {
+      return expr;
+    }
+  }
+}
+
+ParseResult<SyntaxExpr> unary_of(ParseStream& in) {
+  Nesting nesting(in);
+  if (nesting.failed()) return *nesting.failed();
+  if (peek_char(in, '&') && !in.peek_punct("&=")) {
+    ExprReference ref;
+    ref.ampersand = take_first_char(in);
+    ref.mut_token = in.consume_keyword("mut");
+    TRY(operand, unary_of(in));
+    ref.expr = Boxed<SyntaxExpr>(std::move(*operand));
+    return SyntaxExpr{std::move(ref)};
+  }
+  if (in.peek_punct("-") || in.peek_punct("!") || in.peek_punct("*")) {
+    Punct op = take_first_char(in);
+    TRY(operand, unary_of(in));
+    return SyntaxExpr{ExprUnary{op, Boxed<SyntaxExpr>(std::move(*operand))}};
+  }
+  return postfix_of(in);
+}
+
+ParseResult<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
+  TRY(first, unary_of(in));
+  SyntaxExpr lhs = std::move(*first);
+  while (true) {
+    if (cast_precedence >= min_precedence && in.peek_ident("as")) {
+      Identifier as_token = *in.consume_keyword("as");
+      TRY(ty, in.parse_type_without_plus());
+      lhs = SyntaxExpr{ExprCast{Boxed<SyntaxExpr>(std::move(lhs)), std::move(as_token),
+                                Boxed<SyntaxType>(std::move(*ty))}};
+      continue;
+    }
+    const BinaryOperator* op = peek_binary_operator(in);
+    if (op == nullptr || op->precedence < min_precedence) return lhs;
+    Punct punct = *in.consume_punct(op->text);
+    Nesting nesting(in);
+    if (nesting.failed()) return *nesting.failed();
+    TRY(rhs, assoc_of(in, op->precedence + 1));
+    lhs = SyntaxExpr{ExprBinary{Boxed<SyntaxExpr>(std::move(lhs)), punct,
+                                Boxed<SyntaxExpr>(std::move(*rhs))}};
+  }
+}
+
+bool peek_range(const ParseStream& in) { return in.peek_punct("..") || in.peek_punct("..="); }
+
+// The end of `a..` / `..`: absent at a top-level `,`, the end of the group, and so on.
+ParseResult<Boxed<SyntaxExpr>> range_end(ParseStream& in) {
+  if (!can_start_expr(in) || in.peek_punct(".")) return Boxed<SyntaxExpr>();
+  TRY(end, assoc_of(in, range_precedence + 1));
+  return Boxed<SyntaxExpr>(std::move(*end));
+}
+
+}  // namespace
+
+namespace parse_support {
+
+ParseResult<SyntaxExpr> parse_const_value(ParseStream& in) {
+  Nesting nesting(in);
+  if (nesting.failed()) return *nesting.failed();
+  if (in.peek_punct("-")) {
+    Punct minus = *in.consume_punct("-");
+    const TokenTree* t = in.peek();
+    if (t == nullptr || !t->is_literal()) return in.expected("literal");
+    in.advance();
+    return SyntaxExpr{ExprUnary{minus, Boxed<SyntaxExpr>(SyntaxExpr{ExprLit{Literal{t->text, t->span}}})}};
+  }
+  const TokenTree* t = in.peek();
+  if (t != nullptr && (t->is_literal() || t->is_group(Delimiter::Brace) || t->is_ident("true") ||
+                       t->is_ident("false"))) {
+    return primary_of(in);
+  }
+  if (t != nullptr && t->is_ident()) {
+    TRY(path, in.parse_expression_path());
+    return SyntaxExpr{std::move(*path)};
+  }
+  return in.expected("const expression");
+}
+
+}  // namespace parse_support
+
+ParseResult<SyntaxExpr> ParseStream::parse_expr() {
+  Nesting nesting(*this);
+  if (nesting.failed()) return *nesting.failed();
+  if (peek_range(*this)) {
+    ExprRange range;
+    range.limits = *consume_punct(peek_punct("..=") ? "..=" : "..");
+    TRY(end, range_end(*this));
+    range.end = std::move(*end);
+    return SyntaxExpr{std::move(range)};
+  }
+  TRY(lhs, assoc_of(*this, range_precedence + 1));
+  if (!peek_range(*this)) return std::move(*lhs);
+  ExprRange range;
+  range.start = Boxed<SyntaxExpr>(std::move(*lhs));
+  range.limits = *consume_punct(peek_punct("..=") ? "..=" : "..");
+  TRY(end, range_end(*this));
+  range.end = std::move(*end);
+  return SyntaxExpr{std::move(range)};
+}
+
+}  // namespace tamro::syntax

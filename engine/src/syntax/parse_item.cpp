@@ -1,0 +1,229 @@
+// Items: attributes, visibility, fields, variants and the struct/enum/union definition.
+
+#include "syntax/parse_support.hpp"
+#include "syntax/parser.hpp"
+
+namespace tamro::syntax {
+
+using namespace parse_support;
+
+namespace parse_support {
+
+ParseResult<std::vector<Attribute>> parse_outer_attributes(ParseStream& in) {
+  std::vector<Attribute> attrs;
+  while (in.peek_punct("#") && in.peek(1) != nullptr && in.peek(1)->is_group(Delimiter::Bracket)) {
+    TRY(attr, in.parse_attribute());
+    attrs.push_back(std::move(*attr));
+  }
+  return attrs;
+}
+
+}  // namespace parse_support
+
+namespace {
+
+ParseResult<SyntaxField> field_of(ParseStream& in, bool named) {
+  SyntaxField field;
+  TRY(attrs, parse_outer_attributes(in));
+  field.attrs = std::move(*attrs);
+  TRY(vis, in.parse_visibility());
+  field.vis = std::move(*vis);
+  if (named) {
+    TRY(ident, in.parse_ident());
+    field.ident = *ident;
+    TRY(colon, in.parse_punct(":"));
+    field.colon = *colon;
+  }
+  TRY(ty, in.parse_type());
+  field.type = std::move(*ty);
+  return field;
+}
+
+// `{ named fields }` or `( unnamed fields )` at the current token.
+ParseResult<FieldList> field_list_of(ParseStream& in, Delimiter delimiter) {
+  TRY(group, in.parse_group(delimiter));
+  FieldList list;
+  list.kind = delimiter == Delimiter::Brace ? FieldListKind::Named : FieldListKind::Unnamed;
+  list.delimiter = group->first;
+  ParseStream& inner = group->second;
+  while (!inner.is_empty()) {
+    TRY(field, field_of(inner, list.kind == FieldListKind::Named));
+    list.fields.items.push_back(std::move(*field));
+    if (inner.is_empty()) break;
+    TRY(comma, inner.parse_punct(","));
+    list.fields.separators.push_back(*comma);
+  }
+  return list;
+}
+
+ParseResult<SyntaxVariant> variant_of(ParseStream& in) {
+  SyntaxVariant variant;
+  TRY(attrs, parse_outer_attributes(in));
+  variant.attrs = std::move(*attrs);
+  TRY(vis, in.parse_visibility());
+  variant.vis = std::move(*vis);
+  TRY(ident, in.parse_ident());
+  variant.ident = *ident;
+  if (in.peek_group(Delimiter::Brace) || in.peek_group(Delimiter::Parenthesis)) {
+    TRY(fields, field_list_of(in, in.peek()->delimiter));
+    variant.fields = std::move(*fields);
+  }
+  if (std::optional<Punct> eq = in.consume_punct("=")) {
+    TRY(value, in.parse_expr());
+    variant.discriminant = Discriminant{*eq, std::move(*value)};
+  }
+  return variant;
+}
+
+std::optional<CompileError> optional_where(ParseStream& in, GenericParams& generics) {
+  if (!in.peek_ident("where")) return std::nullopt;
+  ParseResult<WhereClause> clause = in.parse_where_clause();
+  if (!clause) return clause.error();
+  generics.where_clause = std::move(*clause);
+  return std::nullopt;
+}
+
+ParseResult<StructBody> struct_body_of(ParseStream& in, GenericParams& generics) {
+  StructBody body;
+  if (auto error = optional_where(in, generics)) return *error;
+  Lookahead lookahead(in);
+  if (!generics.where_clause) lookahead.add_expected("`where`");
+  if (lookahead.peek_group(Delimiter::Brace)) {
+    TRY(fields, field_list_of(in, Delimiter::Brace));
+    body.fields = std::move(*fields);
+    return body;
+  }
+  if (!generics.where_clause && lookahead.peek_group(Delimiter::Parenthesis)) {
+    TRY(fields, field_list_of(in, Delimiter::Parenthesis));
+    body.fields = std::move(*fields);
+    if (auto error = optional_where(in, generics)) return *error;
+    TRY(semi, in.parse_punct(";"));
+    body.semi = *semi;
+    return body;
+  }
+  if (lookahead.peek_punct(";")) {
+    body.semi = *in.consume_punct(";");
+    return body;
+  }
+  return lookahead.error();
+}
+
+ParseResult<EnumBody> enum_body_of(ParseStream& in, GenericParams& generics) {
+  if (auto error = optional_where(in, generics)) return *error;
+  TRY(group, in.parse_group(Delimiter::Brace));
+  EnumBody body;
+  body.brace = group->first;
+  ParseStream& inner = group->second;
+  while (!inner.is_empty()) {
+    TRY(variant, variant_of(inner));
+    body.variants.items.push_back(std::move(*variant));
+    if (inner.is_empty()) break;
+    TRY(comma, inner.parse_punct(","));
+    body.variants.separators.push_back(*comma);
+  }
+  return body;
+}
+
+ParseResult<UnionBody> union_body_of(ParseStream& in, GenericParams& generics) {
+  if (auto error = optional_where(in, generics)) return *error;
+  TRY(fields, field_list_of(in, Delimiter::Brace));
+  return UnionBody{std::move(*fields)};
+}
+
+bool peek_union_keyword(const ParseStream& in) {
+  const TokenTree* next = in.peek(1);
+  return in.peek_ident("union") && next != nullptr && next->is_ident() && !is_keyword(next->text);
+}
+
+}  // namespace
+
+ParseResult<Attribute> ParseStream::parse_attribute() {
+  Attribute attr;
+  TRY(pound, parse_punct("#"));
+  attr.pound = *pound;
+  attr.bang = consume_punct("!");
+  TRY(group, parse_group(Delimiter::Bracket));
+  attr.brackets = group->first;
+  ParseStream& inner = group->second;
+  TRY(path, inner.parse_mod_path());
+  attr.path = std::move(*path);
+  const TokenTree* t = inner.peek();
+  if (t == nullptr) return attr;
+  if (t->is_group() && t->delimiter != Delimiter::None) {
+    inner.advance();
+    attr.meta = MetaList{Delim{t->delimiter, t->span}, t->stream};
+  } else if (std::optional<Punct> eq = inner.consume_punct("=")) {
+    TRY(value, inner.parse_expr());
+    attr.meta = MetaNameValue{*eq, Boxed<SyntaxExpr>(std::move(*value))};
+  } else {
+    Lookahead lookahead(inner);
+    lookahead.peek_punct("::");
+    lookahead.peek_punct("=");
+    lookahead.peek_group(Delimiter::Parenthesis);
+    lookahead.peek_group(Delimiter::Bracket);
+    lookahead.peek_group(Delimiter::Brace);
+    return lookahead.error();
+  }
+  if (auto error = inner.expect_end()) return *error;
+  return attr;
+}
+
+ParseResult<Visibility> ParseStream::parse_visibility() {
+  Visibility vis;
+  std::optional<Identifier> pub = consume_keyword("pub");
+  if (!pub) return vis;
+  const TokenTree* g = peek();
+  if (g != nullptr && g->is_group(Delimiter::Parenthesis) && !g->stream.empty()) {
+    const TokenSequence& inside = g->stream;
+    const bool scope_word = inside.size() == 1 &&
+                            (inside[0].is_ident("crate") || inside[0].is_ident("self") ||
+                             inside[0].is_ident("super"));
+    if (scope_word || inside[0].is_ident("in")) {
+      TRY(group, parse_group(Delimiter::Parenthesis));
+      VisRestricted restricted;
+      restricted.pub_token = *pub;
+      restricted.paren = group->first;
+      ParseStream& inner = group->second;
+      restricted.in_token = inner.consume_keyword("in");
+      TRY(path, inner.parse_mod_path());
+      restricted.path = std::move(*path);
+      if (auto error = inner.expect_end()) return *error;
+      vis.kind = std::move(restricted);
+      return vis;
+    }
+  }
+  vis.kind = VisPublic{*pub};
+  return vis;
+}
+
+ParseResult<ParsedItem> parse_item(const TokenSequence& tokens) {
+  ParseStream in(tokens);
+  ParsedItem item;
+  TRY(attrs, parse_outer_attributes(in));
+  item.attrs = std::move(*attrs);
+  TRY(vis, in.parse_visibility());
+  item.vis = std::move(*vis);
+  const TokenTree* keyword = in.peek();
+  const bool known = in.peek_ident("struct") || in.peek_ident("enum") || peek_union_keyword(in);
+  if (!known) return in.expected("`struct`, `enum` or `union`");
+  item.keyword = Identifier(keyword->text, keyword->span);
+  in.advance();
+  TRY(ident, in.parse_ident());
+  item.ident = *ident;
+  TRY(generics, in.parse_generics());
+  item.generics = std::move(*generics);
+  if (item.keyword.text() == "struct") {
+    TRY(body, struct_body_of(in, item.generics));
+    item.body = std::move(*body);
+  } else if (item.keyword.text() == "enum") {
+    TRY(body, enum_body_of(in, item.generics));
+    item.body = std::move(*body);
+  } else {
+    TRY(body, union_body_of(in, item.generics));
+    item.body = std::move(*body);
+  }
+  if (auto error = in.expect_end()) return *error;
+  return item;
+}
+
+}  // namespace tamro::syntax

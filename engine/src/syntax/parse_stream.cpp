@@ -1,0 +1,421 @@
+#include <algorithm>
+#include <array>
+
+#include "syntax/lexer.hpp"
+#include "syntax/literal.hpp"
+#include "syntax/parse_support.hpp"
+#include "syntax/parser.hpp"
+
+namespace tamro::syntax {
+
+using namespace parse_support;
+
+namespace {
+
+Span last_token_span(const TokenSequence& tokens) { return tokens.last_span(); }
+
+// Operators the compiler lexes as one token.
+constexpr std::array<std::string_view, 4> three_char_ops = {"<<=", ">>=", "...", "..="};
+constexpr std::array<std::string_view, 20> two_char_ops = {
+    "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=",
+    "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<", ">>", ".."};
+
+bool chars_match(const ParseStream& input, std::string_view op) {
+  for (std::size_t i = 0; i < op.size(); ++i) {
+    const TokenTree* t = input.peek(i);
+    if (t == nullptr || !t->is_punct(op[i])) return false;
+    if (i + 1 < op.size() && t->spacing != Spacing::Joint) return false;
+  }
+  return true;
+}
+
+const char* delimiter_name(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return "parentheses";
+    case Delimiter::Brace: return "curly braces";
+    case Delimiter::Bracket: return "square brackets";
+    case Delimiter::None: return "invisible group";
+  }
+  return "group";
+}
+
+}  // namespace
+
+namespace parse_support {
+
+std::size_t operator_length(const ParseStream& input) {
+  const TokenTree* t = input.peek();
+  if (t == nullptr || !t->is_punct()) return 0;
+  if (t->spacing == Spacing::Alone || t->punct == '\'') return 1;
+  for (std::string_view op : three_char_ops) {
+    if (chars_match(input, op)) return 3;
+  }
+  for (std::string_view op : two_char_ops) {
+    if (chars_match(input, op)) return 2;
+  }
+  return 1;
+}
+
+Punct take_first_char(ParseStream& input) {
+  const TokenTree* t = input.peek();
+  Punct p;
+  p.len = 1;
+  p.chars[0] = {t->punct, t->spacing, t->span};
+  input.advance();
+  return p;
+}
+
+bool peek_char(const ParseStream& input, char ch) {
+  const TokenTree* t = input.peek();
+  return t != nullptr && t->is_punct(ch);
+}
+
+}  // namespace parse_support
+
+bool is_keyword(std::string_view text) {
+  // Every keyword is 2 to 8 ASCII letters; most identifiers are rejected by the first test.
+  if (text.size() < 2 || text.size() > 8) return false;
+  switch (text[0]) {
+    case 'S': return text == "Self";
+    case 'a': return text == "as" || text == "async" || text == "await" || text == "abstract";
+    case 'b': return text == "break" || text == "become" || text == "box";
+    case 'c': return text == "const" || text == "continue" || text == "crate";
+    case 'd': return text == "dyn" || text == "do";
+    case 'e': return text == "else" || text == "enum" || text == "extern";
+    case 'f': return text == "fn" || text == "for" || text == "false" || text == "final";
+    case 'i': return text == "if" || text == "impl" || text == "in";
+    case 'l': return text == "let" || text == "loop";
+    case 'm': return text == "match" || text == "mod" || text == "move" || text == "mut" ||
+                     text == "macro";
+    case 'o': return text == "override";
+    case 'p': return text == "pub" || text == "priv";
+    case 'r': return text == "ref" || text == "return";
+    case 's': return text == "self" || text == "static" || text == "struct" || text == "super";
+    case 't': return text == "trait" || text == "true" || text == "type" || text == "try" ||
+                     text == "typeof";
+    case 'u': return text == "unsafe" || text == "use" || text == "unsized";
+    case 'v': return text == "virtual";
+    case 'w': return text == "where" || text == "while";
+    case 'y': return text == "yield";
+    default: return false;
+  }
+}
+
+ParseStream::ParseStream(const TokenSequence& tokens)
+    : tokens_(&tokens), end_span_(last_token_span(tokens)) {}
+
+ParseStream::ParseStream(const TokenSequence& tokens, Span end_span)
+    : tokens_(&tokens), end_span_(end_span) {}
+
+const TokenTree* ParseStream::peek(std::size_t ahead) const {
+  const std::size_t i = pos_ + ahead;
+  return i < tokens_->size() ? &(*tokens_)[i] : nullptr;
+}
+
+Span ParseStream::current_span() const {
+  const TokenTree* t = peek();
+  return t != nullptr ? t->span : end_span_;
+}
+
+TokenSequence ParseStream::tokens_since(std::size_t start) const {
+  TokenSequence out;
+  const std::size_t end = std::min(pos_, tokens_->size());
+  for (std::size_t i = start; i < end; ++i) out.push((*tokens_)[i]);
+  return out;
+}
+
+bool ParseStream::peek_punct(std::string_view op) const {
+  const TokenTree* t = peek();
+  if (t == nullptr || !t->is_punct(op[0])) return false;
+  if (op.size() == 1) return t->spacing == Spacing::Alone || op[0] == '\'' || operator_length(*this) == 1;
+  return chars_match(*this, op) && operator_length(*this) == op.size();
+}
+
+bool ParseStream::peek_ident() const {
+  const TokenTree* t = peek();
+  return t != nullptr && t->is_ident();
+}
+
+bool ParseStream::peek_ident(std::string_view text) const {
+  const TokenTree* t = peek();
+  return t != nullptr && t->is_ident(text);
+}
+
+bool ParseStream::peek_lifetime() const {
+  const TokenTree* t = peek();
+  const TokenTree* next = peek(1);
+  return t != nullptr && t->is_punct('\'') && t->spacing == Spacing::Joint && next != nullptr &&
+         next->is_ident();
+}
+
+bool ParseStream::peek_literal() const {
+  const TokenTree* t = peek();
+  return t != nullptr && t->is_literal();
+}
+
+bool ParseStream::peek_group(Delimiter delimiter) const {
+  const TokenTree* t = peek();
+  return t != nullptr && t->is_group(delimiter);
+}
+
+ParseResult<Punct> ParseStream::parse_punct(std::string_view op) {
+  if (std::optional<Punct> p = consume_punct(op)) return *p;
+  return expected("`" + std::string(op) + "`");
+}
+
+std::optional<Punct> ParseStream::consume_punct(std::string_view op) {
+  if (!peek_punct(op)) return std::nullopt;
+  Punct p;
+  p.len = static_cast<std::uint8_t>(op.size());
+  for (std::size_t i = 0; i < op.size(); ++i) {
+    const TokenTree* t = peek(i);
+    p.chars[i] = {t->punct, t->spacing, t->span};
+  }
+  advance(op.size());
+  return p;
+}
+
+ParseResult<Identifier> ParseStream::parse_ident() {
+  const TokenTree* t = peek();
+  if (t == nullptr || !t->is_ident() || is_keyword(t->text)) return expected("identifier");
+  advance();
+  return Identifier(t->text, t->span);
+}
+
+ParseResult<Identifier> ParseStream::parse_any_ident() {
+  const TokenTree* t = peek();
+  if (t == nullptr || !t->is_ident()) return expected("identifier");
+  advance();
+  return Identifier(t->text, t->span);
+}
+
+ParseResult<Identifier> ParseStream::parse_keyword(std::string_view keyword) {
+  if (std::optional<Identifier> k = consume_keyword(keyword)) return *k;
+  return expected("`" + std::string(keyword) + "`");
+}
+
+std::optional<Identifier> ParseStream::consume_keyword(std::string_view keyword) {
+  const TokenTree* t = peek();
+  if (t == nullptr || !t->is_ident(keyword)) return std::nullopt;
+  advance();
+  return Identifier(t->text, t->span);
+}
+
+ParseResult<LifetimeName> ParseStream::parse_lifetime() {
+  if (!peek_lifetime()) return expected("lifetime");
+  const Span apostrophe = peek()->span;
+  const TokenTree* name = peek(1);
+  advance(2);
+  return LifetimeName(apostrophe, Identifier(name->text, name->span));
+}
+
+ParseResult<StringLiteral> ParseStream::parse_string_literal() {
+  const TokenTree* t = peek();
+  if (t != nullptr) {
+    if (std::optional<StringLiteral> lit = string_literal_from_token(*t)) {
+      advance();
+      return std::move(*lit);
+    }
+  }
+  return expected("string literal");
+}
+
+ParseResult<std::pair<Delim, ParseStream>> ParseStream::parse_group(Delimiter delimiter) {
+  const TokenTree* t = peek();
+  if (t == nullptr || !t->is_group(delimiter)) return expected(delimiter_name(delimiter));
+  advance();
+  ParseStream inner(t->stream, t->span);
+  inner.depth_ = depth_;
+  return std::pair<Delim, ParseStream>(Delim{delimiter, t->span}, inner);
+}
+
+CompileError ParseStream::expected(std::string_view what) const {
+  if (is_empty()) {
+    return CompileError("unexpected end of input, expected " + std::string(what), end_span_);
+  }
+  return CompileError("expected " + std::string(what), current_span());
+}
+
+CompileError ParseStream::error(std::string message) const {
+  return CompileError(std::move(message), current_span());
+}
+
+std::optional<CompileError> ParseStream::expect_end() const {
+  if (is_empty()) return std::nullopt;
+  return error("unexpected token");
+}
+
+std::optional<CompileError> ParseStream::enter() {
+  if (depth_ >= max_nesting_depth) return error("nesting too deep");
+  ++depth_;
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool Lookahead::peek_punct(std::string_view op) {
+  if (input_->peek_punct(op)) return true;
+  expected_.push_back("`" + std::string(op) + "`");
+  return false;
+}
+
+bool Lookahead::peek_keyword(std::string_view keyword) {
+  if (input_->peek_ident(keyword)) return true;
+  expected_.push_back("`" + std::string(keyword) + "`");
+  return false;
+}
+
+bool Lookahead::peek_ident() {
+  const TokenTree* t = input_->peek();
+  if (t != nullptr && t->is_ident() && !is_keyword(t->text)) return true;
+  expected_.push_back("identifier");
+  return false;
+}
+
+bool Lookahead::peek_lifetime() {
+  if (input_->peek_lifetime()) return true;
+  expected_.push_back("lifetime");
+  return false;
+}
+
+bool Lookahead::peek_literal() {
+  if (input_->peek_literal()) return true;
+  expected_.push_back("literal");
+  return false;
+}
+
+bool Lookahead::peek_group(Delimiter delimiter) {
+  if (input_->peek_group(delimiter)) return true;
+  expected_.push_back(delimiter_name(delimiter));
+  return false;
+}
+
+CompileError Lookahead::error() const {
+  std::string what;
+  if (expected_.empty()) {
+    return input_->is_empty() ? CompileError("unexpected end of input", input_->end_span())
+                              : input_->error("unexpected token");
+  }
+  if (expected_.size() == 1) {
+    what = expected_[0];
+  } else if (expected_.size() == 2) {
+    what = expected_[0] + " or " + expected_[1];
+  } else {
+    what = "one of: ";
+    for (std::size_t i = 0; i < expected_.size(); ++i) {
+      if (i > 0) what += ", ";
+      what += expected_[i];
+    }
+  }
+  return input_->expected(what);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole-sequence entry points
+
+namespace {
+
+template <class T, class F>
+ParseResult<T> parse_all(const TokenSequence& tokens, F parse) {
+  ParseStream input(tokens);
+  ParseResult<T> result = parse(input);
+  if (!result) return result;
+  if (std::optional<CompileError> trailing = input.expect_end()) return std::move(*trailing);
+  return result;
+}
+
+}  // namespace
+
+ParseResult<SyntaxType> parse_type(const TokenSequence& tokens) {
+  return parse_all<SyntaxType>(tokens, [](ParseStream& in) { return in.parse_type(); });
+}
+
+ParseResult<SyntaxPath> parse_path(const TokenSequence& tokens) {
+  return parse_all<SyntaxPath>(tokens, [](ParseStream& in) { return in.parse_path(); });
+}
+
+ParseResult<ExpressionPath> parse_expression_path(const TokenSequence& tokens) {
+  return parse_all<ExpressionPath>(tokens,
+                                   [](ParseStream& in) { return in.parse_expression_path(); });
+}
+
+ParseResult<SyntaxExpr> parse_expr(const TokenSequence& tokens) {
+  return parse_all<SyntaxExpr>(tokens, [](ParseStream& in) { return in.parse_expr(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// String contents
+
+std::optional<StringLiteral> string_literal_from_token(const TokenTree& token) {
+  if (!token.is_literal()) return std::nullopt;
+  const char first = token.text.empty() ? 0 : token.text[0];
+  if (first != '"' && first != 'r') return std::nullopt;
+  std::optional<DecodedLiteral> decoded = decode_string_literal(token.text);
+  if (!decoded) return std::nullopt;
+  StringLiteral lit;
+  lit.value = std::move(decoded->value);
+  lit.suffix = std::move(decoded->suffix);
+  lit.span = token.span;
+  lit.token_text = token.text;
+  return lit;
+}
+
+ParseResult<TokenSequence> lex_string_contents(const StringLiteral& literal) {
+  LexResult lexed = lex(literal.value, literal.span);
+  if (!lexed) return CompileError(lexed.error().message, literal.span);
+  return std::move(lexed).tokens();
+}
+
+namespace {
+
+template <class T, class F>
+ParseResult<T> parse_contents(const StringLiteral& literal, F parse) {
+  return parse_string_contents_with(literal, parse);
+}
+
+}  // namespace
+
+template <>
+ParseResult<SyntaxType> parse_string_contents<SyntaxType>(const StringLiteral& literal) {
+  return parse_contents<SyntaxType>(literal, [](ParseStream& in) { return in.parse_type(); });
+}
+
+template <>
+ParseResult<SyntaxPath> parse_string_contents<SyntaxPath>(const StringLiteral& literal) {
+  return parse_contents<SyntaxPath>(literal, [](ParseStream& in) { return in.parse_path(); });
+}
+
+template <>
+ParseResult<ExpressionPath> parse_string_contents<ExpressionPath>(const StringLiteral& literal) {
+  return parse_contents<ExpressionPath>(
+      literal, [](ParseStream& in) { return in.parse_expression_path(); });
+}
+
+template <>
+ParseResult<SyntaxExpr> parse_string_contents<SyntaxExpr>(const StringLiteral& literal) {
+  return parse_contents<SyntaxExpr>(literal, [](ParseStream& in) { return in.parse_expr(); });
+}
+
+template <>
+ParseResult<LifetimeName> parse_string_contents<LifetimeName>(const StringLiteral& literal) {
+  return parse_contents<LifetimeName>(literal, [](ParseStream& in) { return in.parse_lifetime(); });
+}
+
+template <>
+ParseResult<BoundPredicateList> parse_string_contents<BoundPredicateList>(
+    const StringLiteral& literal) {
+  return parse_contents<BoundPredicateList>(
+      literal, [](ParseStream& in) -> ParseResult<BoundPredicateList> {
+        BoundPredicateList list;
+        while (!in.is_empty()) {
+          ParseResult<BoundPredicate> predicate = in.parse_bound_predicate();
+          if (!predicate) return predicate.error();
+          list.push_back(std::move(*predicate));
+          if (in.is_empty()) break;
+          if (!in.consume_punct(",")) return in.expected("`,`");
+        }
+        return list;
+      });
+}
+
+}  // namespace tamro::syntax

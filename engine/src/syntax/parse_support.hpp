@@ -1,0 +1,58 @@
+#pragma once
+
+// Pieces the parser's source files share; not for use outside the parser.
+
+#include <cstddef>
+#include <optional>
+
+#include "syntax/parser.hpp"
+
+// Evaluates a ParseResult into `var`, returning its error from the enclosing function.
+#define TRY(var, expr)   \
+  auto var = (expr);     \
+  if (!var) return std::move(var.error())
+
+namespace tamro::syntax::parse_support {
+
+// Holds one level of nesting of a stream for the duration of a recursive parse.
+class Nesting {
+ public:
+  explicit Nesting(ParseStream& input) : input_(input), error_(input.enter()) {}
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+  ~Nesting() {
+    if (!error_) input_.leave();
+  }
+  // The "nesting too deep" error when the level could not be entered.
+  const std::optional<CompileError>& failed() const { return error_; }
+
+ private:
+  ParseStream& input_;
+  std::optional<CompileError> error_;
+};
+
+// Length in characters of the operator the compiler would lex at the current token (0 when the
+// current token is no punctuation).
+std::size_t operator_length(const ParseStream& input);
+
+// Takes the first character of the current punctuation as a one-character operator, splitting
+// `&&`, `>>`, `>=`, `<<`, `||` the way the compiler does where one character is expected.
+Punct take_first_char(ParseStream& input);
+// The current token is punctuation whose first character is `ch` (whatever follows it).
+bool peek_char(const ParseStream& input, char ch);
+
+// Bounds separated by `+` (a trailing `+` allowed). `allow_plus` false takes one bound;
+// `allow_empty` accepts none at all (`T:` in a where clause).
+ParseResult<Bounds> parse_bounds(ParseStream& input, bool allow_plus, bool allow_empty);
+bool can_start_bound(const ParseStream& input);
+// Lifetimes separated by `+` (a trailing `+` allowed), possibly none.
+ParseResult<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(ParseStream& input);
+
+// A const argument or const-parameter default: a literal, `-` literal, a block, `true`/`false`,
+// or (for defaults) a path.
+ParseResult<SyntaxExpr> parse_const_value(ParseStream& input);
+
+// `#[...]` attributes at the current position.
+ParseResult<std::vector<Attribute>> parse_outer_attributes(ParseStream& input);
+
+}  // namespace tamro::syntax::parse_support

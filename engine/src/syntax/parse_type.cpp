@@ -1,0 +1,610 @@
+// Types, paths, generic arguments, bounds, generic parameters and where clauses.
+
+#include "syntax/parse_support.hpp"
+#include "syntax/parser.hpp"
+
+namespace tamro::syntax {
+
+using namespace parse_support;
+
+namespace {
+
+enum class PathStyle { Type, Expression, Mod };
+
+bool is_path_segment_keyword(std::string_view text) {
+  return text == "self" || text == "super" || text == "crate" || text == "Self";
+}
+
+bool peek_segment_ident(const ParseStream& in, PathStyle style) {
+  const TokenTree* t = in.peek();
+  if (t == nullptr || !t->is_ident()) return false;
+  if (style == PathStyle::Mod) return true;
+  return !is_keyword(t->text) || is_path_segment_keyword(t->text);
+}
+
+// `<` that opens generic arguments: a lone `<`, or the first half of `<<` (`Vec<<T as A>::B>`).
+bool peek_open_angle(const ParseStream& in) {
+  if (!peek_char(in, '<')) return false;
+  return !in.peek_punct("<=") && !in.peek_punct("<<=") && !in.peek_punct("<-");
+}
+
+// `::` followed by something that continues a path.
+bool peek_path_continuation(const ParseStream& in, PathStyle style) {
+  if (!in.peek_punct("::")) return false;
+  ParseStream ahead = in;
+  ahead.advance(2);
+  return peek_segment_ident(ahead, style);
+}
+
+ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus);
+
+ParseResult<PathSegment> parse_segment(ParseStream& in, PathStyle style) {
+  if (!peek_segment_ident(in, style)) return in.expected("identifier");
+  const TokenTree* t = in.peek();
+  PathSegment segment{Identifier(t->text, t->span), {}};
+  in.advance();
+  if (style == PathStyle::Mod) return segment;
+  if (in.peek_punct("::") && peek_char([&] { ParseStream a = in; a.advance(2); return a; }(), '<')) {
+    TRY(args, in.parse_angle_bracketed_args());
+    segment.arguments.set(std::move(*args));
+  } else if (style == PathStyle::Type && peek_open_angle(in)) {
+    TRY(args, in.parse_angle_bracketed_args());
+    segment.arguments.set(std::move(*args));
+  } else if (style == PathStyle::Type && in.peek_group(Delimiter::Parenthesis)) {
+    TRY(group, in.parse_group(Delimiter::Parenthesis));
+    ParenthesizedArgs args;
+    args.paren = group->first;
+    ParseStream& inner = group->second;
+    while (!inner.is_empty()) {
+      TRY(ty, inner.parse_type());
+      args.inputs.items.push_back(std::move(*ty));
+      if (inner.is_empty()) break;
+      TRY(comma, inner.parse_punct(","));
+      args.inputs.separators.push_back(*comma);
+    }
+    if (std::optional<Punct> arrow = in.consume_punct("->")) {
+      TRY(ty, in.parse_type_without_plus());
+      args.output = ReturnType{*arrow, Boxed<SyntaxType>(std::move(*ty))};
+    }
+    segment.arguments.set(std::move(args));
+  }
+  return segment;
+}
+
+// Segments after an optional leading `::`, into `path`.
+std::optional<CompileError> parse_segments(ParseStream& in, PathStyle style, SyntaxPath& path) {
+  while (true) {
+    ParseResult<PathSegment> segment = parse_segment(in, style);
+    if (!segment) return segment.error();
+    path.segments.items.push_back(std::move(*segment));
+    if (!peek_path_continuation(in, style)) return std::nullopt;
+    path.segments.separators.push_back(*in.consume_punct("::"));
+  }
+}
+
+ParseResult<SyntaxPath> path_of(ParseStream& in, PathStyle style) {
+  SyntaxPath path;
+  path.leading_colon = in.consume_punct("::");
+  if (std::optional<CompileError> error = parse_segments(in, style, path)) return *error;
+  return path;
+}
+
+struct QualifiedPath {
+  std::optional<QSelf> qself;
+  SyntaxPath path;
+};
+
+// `<T as Trait>::rest` or `<T>::rest`, or a plain path.
+ParseResult<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
+  QualifiedPath result;
+  if (!peek_char(in, '<')) {
+    TRY(path, path_of(in, style));
+    result.path = std::move(*path);
+    return result;
+  }
+  Nesting nesting(in);
+  if (nesting.failed()) return *nesting.failed();
+  QSelf qself;
+  qself.lt = take_first_char(in);
+  TRY(self_type, in.parse_type());
+  qself.type = Boxed<SyntaxType>(std::move(*self_type));
+  SyntaxPath path;
+  if ((qself.as_token = in.consume_keyword("as"))) {
+    TRY(trait, path_of(in, PathStyle::Type));
+    path = std::move(*trait);
+    qself.position = path.segments.size();
+  }
+  if (!peek_char(in, '>')) return in.expected("`>`");
+  qself.gt = take_first_char(in);
+  TRY(colons, in.parse_punct("::"));
+  if (qself.position == 0) {
+    path.leading_colon = *colons;
+  } else {
+    path.segments.separators.push_back(*colons);
+  }
+  if (std::optional<CompileError> error = parse_segments(in, style, path)) return *error;
+  result.qself = std::move(qself);
+  result.path = std::move(path);
+  return result;
+}
+
+bool peek_bare_fn_start(const ParseStream& in) {
+  return in.peek_ident("fn") || in.peek_ident("unsafe") || in.peek_ident("extern");
+}
+
+ParseResult<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lifetimes) {
+  TypeBareFn fn;
+  if (lifetimes) fn.lifetimes = Boxed<BoundLifetimes>(std::move(*lifetimes));
+  fn.unsafe_token = in.consume_keyword("unsafe");
+  if (std::optional<Identifier> extern_token = in.consume_keyword("extern")) {
+    Abi abi{*extern_token, std::nullopt};
+    if (in.peek_literal()) {
+      TRY(name, in.parse_string_literal());
+      abi.name = std::move(*name);
+    }
+    fn.abi = Boxed<Abi>(std::move(abi));
+  }
+  TRY(fn_token, in.parse_keyword("fn"));
+  fn.fn_token = *fn_token;
+  TRY(group, in.parse_group(Delimiter::Parenthesis));
+  fn.paren = group->first;
+  ParseStream& inner = group->second;
+  while (!inner.is_empty()) {
+    TRY(attrs, parse_outer_attributes(inner));
+    std::optional<BareFnArgName> name;
+    const TokenTree* first = inner.peek();
+    if (first != nullptr && first->is_ident() && (!is_keyword(first->text)) &&
+        [&] { ParseStream a = inner; a.advance(); return a.peek_punct(":"); }()) {
+      inner.advance();
+      name = BareFnArgName{Identifier(first->text, first->span), *inner.consume_punct(":")};
+    }
+    if (inner.peek_punct("...")) {
+      BareVariadic variadic{std::move(*attrs), std::move(name), *inner.consume_punct("..."),
+                            inner.consume_punct(",")};
+      fn.variadic = Boxed<BareVariadic>(std::move(variadic));
+      if (std::optional<CompileError> error = inner.expect_end()) return *error;
+      break;
+    }
+    TRY(ty, inner.parse_type());
+    fn.inputs.items.push_back(BareFnArg{std::move(*attrs), std::move(name),
+                                        Boxed<SyntaxType>(std::move(*ty))});
+    if (inner.is_empty()) break;
+    TRY(comma, inner.parse_punct(","));
+    fn.inputs.separators.push_back(*comma);
+  }
+  if (std::optional<Punct> arrow = in.consume_punct("->")) {
+    TRY(ty, in.parse_type_without_plus());
+    fn.output = ReturnType{*arrow, Boxed<SyntaxType>(std::move(*ty))};
+  }
+  return SyntaxType{std::move(fn)};
+}
+
+// The rest of a bare trait object (no `dyn`) whose first bound is already parsed.
+ParseResult<SyntaxType> trait_object_after(ParseStream& in, TypeParamBound first, bool allow_plus) {
+  TypeTraitObject object;
+  object.bounds.items.push_back(std::move(first));
+  if (allow_plus && in.peek_punct("+")) {
+    object.bounds.separators.push_back(*in.consume_punct("+"));
+    if (can_start_bound(in)) {
+      TRY(rest, parse_bounds(in, true, false));
+      for (std::size_t i = 0; i < rest->items.size(); ++i) {
+        object.bounds.items.push_back(std::move(rest->items[i]));
+        if (i < rest->separators.size()) object.bounds.separators.push_back(rest->separators[i]);
+      }
+    }
+  }
+  return SyntaxType{std::move(object)};
+}
+
+ParseResult<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
+  TRY(group, in.parse_group(delimiter));
+  const Delim delim = group->first;
+  ParseStream& inner = group->second;
+  if (delimiter == Delimiter::None) {
+    TRY(elem, inner.parse_type());
+    if (auto error = inner.expect_end()) return *error;
+    return SyntaxType{TypeGroup{delim, Boxed<SyntaxType>(std::move(*elem))}};
+  }
+  if (delimiter == Delimiter::Bracket) {
+    TRY(elem, inner.parse_type());
+    if (std::optional<Punct> semi = inner.consume_punct(";")) {
+      TRY(len, inner.parse_expr());
+      if (auto error = inner.expect_end()) return *error;
+      return SyntaxType{TypeArray{delim, Boxed<SyntaxType>(std::move(*elem)), *semi,
+                                  Boxed<SyntaxExpr>(std::move(*len))}};
+    }
+    if (auto error = inner.expect_end()) return *error;
+    return SyntaxType{TypeSlice{delim, Boxed<SyntaxType>(std::move(*elem))}};
+  }
+  // Parentheses: unit, a parenthesised type or a tuple.
+  TypeTuple tuple{delim, {}};
+  if (inner.is_empty()) return SyntaxType{std::move(tuple)};
+  TRY(first, inner.parse_type());
+  if (inner.is_empty()) return SyntaxType{TypeParen{delim, Boxed<SyntaxType>(std::move(*first))}};
+  tuple.elems.items.push_back(std::move(*first));
+  while (!inner.is_empty()) {
+    TRY(comma, inner.parse_punct(","));
+    tuple.elems.separators.push_back(*comma);
+    if (inner.is_empty()) break;
+    TRY(elem, inner.parse_type());
+    tuple.elems.items.push_back(std::move(*elem));
+  }
+  return SyntaxType{std::move(tuple)};
+}
+
+ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
+  Nesting nesting(in);
+  if (nesting.failed()) return *nesting.failed();
+  const TokenTree* t = in.peek();
+  if (t == nullptr) return in.expected("type");
+  if (t->is_group()) {
+    if (t->delimiter == Delimiter::Brace) return in.expected("type");
+    return group_type(in, t->delimiter);
+  }
+  if (t->is_punct()) {
+    if (in.peek_punct("!")) return SyntaxType{TypeNever{*in.consume_punct("!")}};
+    if (t->punct == '&') {
+      TypeReference ref;
+      ref.ampersand = take_first_char(in);
+      if (in.peek_lifetime()) ref.lifetime = *in.parse_lifetime();
+      ref.mut_token = in.consume_keyword("mut");
+      TRY(elem, type_of(in, false));
+      ref.elem = Boxed<SyntaxType>(std::move(*elem));
+      return SyntaxType{std::move(ref)};
+    }
+    if (t->punct == '*' && !in.peek_punct("*=")) {
+      TypePtr ptr;
+      ptr.star = take_first_char(in);
+      ptr.const_token = in.consume_keyword("const");
+      if (!ptr.const_token) {
+        ptr.mut_token = in.consume_keyword("mut");
+        if (!ptr.mut_token) return in.expected("`const` or `mut`");
+      }
+      TRY(elem, type_of(in, false));
+      ptr.elem = Boxed<SyntaxType>(std::move(*elem));
+      return SyntaxType{std::move(ptr)};
+    }
+    if (t->punct == '<' || in.peek_punct("::")) {
+      TRY(qpath, qualified_path_of(in, PathStyle::Type));
+      if (!qpath->qself && in.peek_punct("!")) {
+        // A macro type with a leading `::` path.
+      } else {
+        return SyntaxType{TypePath{std::move(qpath->qself), std::move(qpath->path)}};
+      }
+      Punct bang = *in.consume_punct("!");
+      const TokenTree* g = in.peek();
+      if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
+        return in.expected("parentheses");
+      }
+      in.advance();
+      return SyntaxType{TypeMacro{MacroCall{std::move(qpath->path), bang,
+                                            Delim{g->delimiter, g->span}, g->stream}}};
+    }
+    if (t->punct == '?' || (t->punct == '\'' && in.peek_lifetime())) {
+      // A bare trait object that starts with `?Trait` or a lifetime (2015 edition).
+      TRY(bounds, parse_bounds(in, allow_plus, false));
+      return SyntaxType{TypeTraitObject{std::nullopt, std::move(*bounds)}};
+    }
+    return in.expected("type");
+  }
+  if (t->is_literal()) return in.expected("type");
+  // Identifiers.
+  if (t->is_ident("_")) {
+    in.advance();
+    return SyntaxType{TypeInfer{Identifier(t->text, t->span)}};
+  }
+  if (peek_bare_fn_start(in)) return bare_fn_of(in, std::nullopt);
+  if (t->is_ident("for")) {
+    TRY(lifetimes, in.parse_bound_lifetimes());
+    if (peek_bare_fn_start(in)) return bare_fn_of(in, std::move(*lifetimes));
+    TRY(path, path_of(in, PathStyle::Type));
+    TraitBound bound{std::nullopt, std::nullopt, std::move(*lifetimes), std::move(*path)};
+    return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
+  }
+  if (t->is_ident("impl")) {
+    Identifier impl_token(t->text, t->span);
+    in.advance();
+    TRY(bounds, parse_bounds(in, allow_plus, false));
+    return SyntaxType{TypeImplTrait{std::move(impl_token), std::move(*bounds)}};
+  }
+  if (t->is_ident("dyn")) {
+    ParseStream ahead = in;
+    ahead.advance();
+    if (!ahead.peek_punct("::") && !peek_char(ahead, '<') && can_start_bound(ahead)) {
+      Identifier dyn_token(t->text, t->span);
+      in.advance();
+      TRY(bounds, parse_bounds(in, allow_plus, false));
+      return SyntaxType{TypeTraitObject{std::move(dyn_token), std::move(*bounds)}};
+    }
+  }
+  if (!peek_segment_ident(in, PathStyle::Type)) return in.expected("type");
+  TRY(path, path_of(in, PathStyle::Type));
+  if (in.peek_punct("!")) {
+    Punct bang = *in.consume_punct("!");
+    const TokenTree* g = in.peek();
+    if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
+      return in.expected("parentheses");
+    }
+    in.advance();
+    return SyntaxType{
+        TypeMacro{MacroCall{std::move(*path), bang, Delim{g->delimiter, g->span}, g->stream}}};
+  }
+  if (allow_plus && in.peek_punct("+")) {
+    TraitBound bound{std::nullopt, std::nullopt, std::nullopt, std::move(*path)};
+    return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
+  }
+  return SyntaxType{TypePath{std::nullopt, std::move(*path)}};
+}
+
+ParseResult<GenericArgument> generic_argument_of(ParseStream& in) {
+  if (in.peek_lifetime()) return GenericArgument{*in.parse_lifetime()};
+  const TokenTree* t = in.peek();
+  if (t == nullptr) return in.expected("generic argument");
+  if (t->is_literal() || t->is_group(Delimiter::Brace) || in.peek_punct("-") ||
+      t->is_ident("true") || t->is_ident("false")) {
+    TRY(value, parse_const_value(in));
+    return GenericArgument{ConstArg{Boxed<SyntaxExpr>(std::move(*value))}};
+  }
+  TRY(ty, in.parse_type());
+  // `Name = ..`, `Name<..> = ..`, `Name: ..`, `Name<..>: ..` start like a type; they are told
+  // apart by what follows.
+  const TypePath* path = ty->as<TypePath>();
+  const bool assoc_head = path != nullptr && !path->qself && !path->path.leading_colon &&
+                          path->path.segments.size() == 1 &&
+                          path->path.segments[0].arguments.parenthesized() == nullptr &&
+                          (in.peek_punct("=") || in.peek_punct(":"));
+  if (!assoc_head) return GenericArgument{std::move(*ty)};
+  PathSegment& segment = ty->as<TypePath>()->path.segments[0];
+  std::optional<AngleBracketedArgs> generics;
+  if (AngleBracketedArgs* args = segment.arguments.angle_bracketed()) generics = std::move(*args);
+  Identifier ident = std::move(segment.ident);
+  if (std::optional<Punct> eq = in.consume_punct("=")) {
+    const TokenTree* v = in.peek();
+    if (v != nullptr &&
+        (v->is_literal() || v->is_group(Delimiter::Brace) || in.peek_punct("-"))) {
+      TRY(value, parse_const_value(in));
+      return GenericArgument{AssocConst{std::move(ident), std::move(generics), *eq,
+                                        Boxed<SyntaxExpr>(std::move(*value))}};
+    }
+    TRY(bound_type, in.parse_type());
+    return GenericArgument{
+        AssocType{std::move(ident), std::move(generics), *eq, std::move(*bound_type)}};
+  }
+  Punct colon = *in.consume_punct(":");
+  TRY(bounds, parse_bounds(in, true, false));
+  return GenericArgument{Constraint{std::move(ident), std::move(generics), colon, std::move(*bounds)}};
+}
+
+ParseResult<LifetimeParam> lifetime_param_of(ParseStream& in, std::vector<Attribute> attrs) {
+  LifetimeParam param;
+  param.attrs = std::move(attrs);
+  TRY(lifetime, in.parse_lifetime());
+  param.lifetime = std::move(*lifetime);
+  if ((param.colon = in.consume_punct(":"))) {
+    TRY(bounds, parse_lifetime_bounds(in));
+    param.bounds = std::move(*bounds);
+  }
+  return param;
+}
+
+}  // namespace
+
+namespace parse_support {
+
+bool can_start_bound(const ParseStream& in) {
+  const TokenTree* t = in.peek();
+  if (t == nullptr) return false;
+  if (in.peek_lifetime() || t->is_punct('?') || t->is_group(Delimiter::Parenthesis) ||
+      in.peek_punct("::")) {
+    return true;
+  }
+  return t->is_ident() && (!is_keyword(t->text) || is_path_segment_keyword(t->text) ||
+                           t->text == "for" || t->text == "use");
+}
+
+ParseResult<Bounds> parse_bounds(ParseStream& in, bool allow_plus, bool allow_empty) {
+  Bounds bounds;
+  if (allow_empty && !can_start_bound(in)) return bounds;
+  while (true) {
+    TRY(bound, in.parse_bound());
+    bounds.items.push_back(std::move(*bound));
+    if (!allow_plus || !in.peek_punct("+")) break;
+    bounds.separators.push_back(*in.consume_punct("+"));
+    if (!can_start_bound(in)) break;
+  }
+  return bounds;
+}
+
+ParseResult<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(ParseStream& in) {
+  Punctuated<LifetimeName, Separator::Plus> bounds;
+  while (in.peek_lifetime()) {
+    bounds.items.push_back(*in.parse_lifetime());
+    if (!in.peek_punct("+")) break;
+    bounds.separators.push_back(*in.consume_punct("+"));
+  }
+  return bounds;
+}
+
+}  // namespace parse_support
+
+ParseResult<SyntaxType> ParseStream::parse_type() { return type_of(*this, true); }
+ParseResult<SyntaxType> ParseStream::parse_type_without_plus() { return type_of(*this, false); }
+
+ParseResult<SyntaxPath> ParseStream::parse_path() {
+  Nesting nesting(*this);
+  if (nesting.failed()) return *nesting.failed();
+  return path_of(*this, PathStyle::Type);
+}
+
+ParseResult<SyntaxPath> ParseStream::parse_mod_path() { return path_of(*this, PathStyle::Mod); }
+
+ParseResult<ExpressionPath> ParseStream::parse_expression_path() {
+  Nesting nesting(*this);
+  if (nesting.failed()) return *nesting.failed();
+  TRY(qpath, qualified_path_of(*this, PathStyle::Expression));
+  return ExpressionPath{std::move(qpath->qself), std::move(qpath->path)};
+}
+
+ParseResult<AngleBracketedArgs> ParseStream::parse_angle_bracketed_args() {
+  Nesting nesting(*this);
+  if (nesting.failed()) return *nesting.failed();
+  AngleBracketedArgs args;
+  args.turbofish = consume_punct("::");
+  if (!peek_char(*this, '<')) return expected("`<`");
+  args.lt = take_first_char(*this);
+  while (!peek_char(*this, '>')) {
+    TRY(arg, generic_argument_of(*this));
+    args.args.items.push_back(std::move(*arg));
+    if (peek_char(*this, '>')) break;
+    if (!peek_punct(",")) return expected("`,` or `>`");
+    args.args.separators.push_back(*consume_punct(","));
+  }
+  args.gt = take_first_char(*this);
+  return args;
+}
+
+ParseResult<TypeParamBound> ParseStream::parse_bound() {
+  Nesting nesting(*this);
+  if (nesting.failed()) return *nesting.failed();
+  if (peek_lifetime()) return TypeParamBound{*parse_lifetime()};
+  if (peek_ident("use") && [&] { ParseStream a = *this; a.advance(); return peek_char(a, '<'); }()) {
+    PreciseCapture capture;
+    capture.use_token = *consume_keyword("use");
+    capture.lt = take_first_char(*this);
+    const std::size_t start = position();
+    while (!is_empty() && !peek_char(*this, '>')) advance();
+    capture.args = tokens_since(start);
+    if (!peek_char(*this, '>')) return expected("`>`");
+    capture.gt = take_first_char(*this);
+    return TypeParamBound{std::move(capture)};
+  }
+  TraitBound bound;
+  ParseStream* source = this;
+  std::optional<std::pair<Delim, ParseStream>> group;
+  if (peek_group(Delimiter::Parenthesis)) {
+    auto parsed = parse_group(Delimiter::Parenthesis);
+    group.emplace(std::move(*parsed));
+    bound.paren = group->first;
+    source = &group->second;
+  }
+  ParseStream& in = *source;
+  bound.question = in.consume_punct("?");
+  if (in.peek_ident("for")) {
+    TRY(lifetimes, in.parse_bound_lifetimes());
+    bound.lifetimes = std::move(*lifetimes);
+  }
+  TRY(path, path_of(in, PathStyle::Type));
+  bound.path = std::move(*path);
+  if (group) {
+    if (auto error = in.expect_end()) return *error;
+  }
+  return TypeParamBound{std::move(bound)};
+}
+
+ParseResult<BoundLifetimes> ParseStream::parse_bound_lifetimes() {
+  BoundLifetimes result;
+  TRY(for_token, parse_keyword("for"));
+  result.for_token = *for_token;
+  if (!peek_char(*this, '<')) return expected("`<`");
+  result.lt = take_first_char(*this);
+  while (!peek_char(*this, '>')) {
+    TRY(attrs, parse_outer_attributes(*this));
+    TRY(param, lifetime_param_of(*this, std::move(*attrs)));
+    result.lifetimes.items.push_back(std::move(*param));
+    if (peek_char(*this, '>')) break;
+    if (!peek_punct(",")) return expected("`,` or `>`");
+    result.lifetimes.separators.push_back(*consume_punct(","));
+  }
+  result.gt = take_first_char(*this);
+  return result;
+}
+
+ParseResult<BoundPredicate> ParseStream::parse_bound_predicate() {
+  if (peek_lifetime()) {
+    PredicateLifetime predicate;
+    predicate.lifetime = *parse_lifetime();
+    TRY(colon, parse_punct(":"));
+    predicate.colon = *colon;
+    TRY(bounds, parse_lifetime_bounds(*this));
+    predicate.bounds = std::move(*bounds);
+    return BoundPredicate{std::move(predicate)};
+  }
+  PredicateType predicate;
+  if (peek_ident("for")) {
+    TRY(lifetimes, parse_bound_lifetimes());
+    predicate.lifetimes = std::move(*lifetimes);
+  }
+  TRY(ty, parse_type());
+  predicate.bounded_type = std::move(*ty);
+  TRY(colon, parse_punct(":"));
+  predicate.colon = *colon;
+  TRY(bounds, parse_bounds(*this, true, true));
+  predicate.bounds = std::move(*bounds);
+  return BoundPredicate{std::move(predicate)};
+}
+
+ParseResult<GenericParams> ParseStream::parse_generics() {
+  GenericParams generics;
+  if (!peek_open_angle(*this)) return generics;
+  generics.lt = take_first_char(*this);
+  while (!peek_char(*this, '>')) {
+    TRY(attrs, parse_outer_attributes(*this));
+    if (peek_lifetime()) {
+      TRY(param, lifetime_param_of(*this, std::move(*attrs)));
+      generics.params.items.push_back(GenericParam{std::move(*param)});
+    } else if (peek_ident("const")) {
+      ConstParam param;
+      param.attrs = std::move(*attrs);
+      param.const_token = *consume_keyword("const");
+      TRY(ident, parse_ident());
+      param.ident = *ident;
+      TRY(colon, parse_punct(":"));
+      param.colon = *colon;
+      TRY(ty, parse_type());
+      param.type = std::move(*ty);
+      if ((param.eq = consume_punct("="))) {
+        TRY(value, parse_const_value(*this));
+        param.default_value = Boxed<SyntaxExpr>(std::move(*value));
+      }
+      generics.params.items.push_back(GenericParam{std::move(param)});
+    } else {
+      Lookahead lookahead(*this);
+      if (!lookahead.peek_lifetime() && !lookahead.peek_ident()) {
+        lookahead.peek_keyword("const");
+        return lookahead.error();
+      }
+      TypeParam param;
+      param.attrs = std::move(*attrs);
+      param.ident = *parse_ident();
+      if ((param.colon = consume_punct(":"))) {
+        TRY(bounds, parse_bounds(*this, true, true));
+        param.bounds = std::move(*bounds);
+      }
+      if ((param.eq = consume_punct("="))) {
+        TRY(ty, parse_type());
+        param.default_type = Boxed<SyntaxType>(std::move(*ty));
+      }
+      generics.params.items.push_back(GenericParam{std::move(param)});
+    }
+    if (peek_char(*this, '>')) break;
+    if (!peek_punct(",")) return expected("`,` or `>`");
+    generics.params.separators.push_back(*consume_punct(","));
+  }
+  generics.gt = take_first_char(*this);
+  return generics;
+}
+
+ParseResult<WhereClause> ParseStream::parse_where_clause() {
+  WhereClause clause;
+  TRY(where_token, parse_keyword("where"));
+  clause.where_token = *where_token;
+  while (!is_empty() && !peek_group(Delimiter::Brace) && !peek_punct(";")) {
+    TRY(predicate, parse_bound_predicate());
+    clause.predicates.items.push_back(std::move(*predicate));
+    if (!peek_punct(",")) break;
+    clause.predicates.separators.push_back(*consume_punct(","));
+  }
+  return clause;
+}
+
+}  // namespace tamro::syntax

@@ -1,0 +1,235 @@
+#pragma once
+
+// Parsing tokens into syntax nodes (ast.hpp).
+//
+// Entry points take a whole `TokenSequence` and fail when tokens remain ("unexpected token").
+// `ParseStream` is the cursor the attribute readers use to read piece by piece.
+//
+// Messages are "expected X" at the current token, or "unexpected end of input, expected X" when
+// the current group (or the whole input) is exhausted; the latter is spanned at the group (or,
+// at the top level, at the last token of the input).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "panic.hpp"
+#include "syntax/ast.hpp"
+#include "syntax/compile_error.hpp"
+#include "syntax/tokens.hpp"
+
+namespace tamro::syntax {
+
+// The result of every parse: a value or the parser's error.
+template <class T>
+class ParseResult {
+ public:
+  ParseResult(T value) : state_(std::move(value)) {}
+  ParseResult(CompileError error) : state_(std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() {
+    if (!ok()) panic("internal error: parse result holds an error");
+    return std::get<0>(state_);
+  }
+  const T& value() const {
+    if (!ok()) panic("internal error: parse result holds an error");
+    return std::get<0>(state_);
+  }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+  CompileError& error() {
+    if (ok()) panic("internal error: parse result holds no error");
+    return std::get<1>(state_);
+  }
+  const CompileError& error() const {
+    if (ok()) panic("internal error: parse result holds no error");
+    return std::get<1>(state_);
+  }
+
+ private:
+  std::variant<T, CompileError> state_;
+};
+
+// The deepest nesting of types, expressions, bounds and groups the parser follows.
+inline constexpr int max_nesting_depth = 128;
+
+// A cursor over the tokens of one sequence (or of one group inside it). It refers to the
+// tokens it walks: the sequence must outlive the stream. Copying a stream forks the cursor.
+class ParseStream {
+ public:
+  // A stream over a whole sequence; running out of tokens is reported at its last token (at
+  // the call site when the sequence is empty).
+  explicit ParseStream(const TokenSequence& tokens);
+  // A stream whose end is reported at `end_span` (the group it walks, a string literal).
+  ParseStream(const TokenSequence& tokens, Span end_span);
+
+  bool is_empty() const { return pos_ >= tokens_->size(); }
+  // The current token and the ones after it; null past the end.
+  const TokenTree* peek(std::size_t ahead = 0) const;
+  // The span of the current token, or the end span when the stream is exhausted.
+  Span current_span() const;
+  Span end_span() const { return end_span_; }
+  void advance(std::size_t count = 1) { pos_ += count; }
+  std::size_t position() const { return pos_; }
+  // Copies of the tokens from position `start` (of this same stream) up to the current one.
+  TokenSequence tokens_since(std::size_t start) const;
+
+  // Punctuation: `op` is one to three characters, as the compiler lexes one operator (every
+  // character but the last joint with the next). The match is exact: `=` is not the start of
+  // `==` or `=>`, `:` not the start of `::`. `'` is the start of a lifetime.
+  bool peek_punct(std::string_view op) const;
+  bool peek_ident() const;  // any identifier, keywords included
+  bool peek_ident(std::string_view text) const;
+  bool peek_lifetime() const;
+  bool peek_literal() const;
+  bool peek_group(Delimiter delimiter) const;
+
+  // "expected `op`" when absent.
+  ParseResult<Punct> parse_punct(std::string_view op);
+  std::optional<Punct> consume_punct(std::string_view op);  // takes it when present
+  // An identifier that is not a keyword ("expected identifier"); raw identifiers are fine.
+  ParseResult<Identifier> parse_ident();
+  // Any identifier, keywords included.
+  ParseResult<Identifier> parse_any_ident();
+  ParseResult<Identifier> parse_keyword(std::string_view keyword);  // "expected `keyword`"
+  std::optional<Identifier> consume_keyword(std::string_view keyword);
+  ParseResult<LifetimeName> parse_lifetime();
+  ParseResult<StringLiteral> parse_string_literal();
+  // Steps into a group with this delimiter; the inner stream covers the group's contents and
+  // reports its end at the group.
+  ParseResult<std::pair<Delim, ParseStream>> parse_group(Delimiter delimiter);
+
+  ParseResult<SyntaxType> parse_type();
+  // A type that does not take `+ Bound` after it (after `&`, `as`, `->`).
+  ParseResult<SyntaxType> parse_type_without_plus();
+  ParseResult<SyntaxPath> parse_path();  // type-style path: `a::B<T>` (a turbofish is accepted)
+  // Mod-style path of any identifiers, keywords included, without arguments (attribute paths).
+  ParseResult<SyntaxPath> parse_mod_path();
+  ParseResult<ExpressionPath> parse_expression_path();
+  // `<...>` or `::<...>` at the current token.
+  ParseResult<AngleBracketedArgs> parse_angle_bracketed_args();
+  // An expression; it ends where expression syntax ends (a top-level `,` is never part of it).
+  ParseResult<SyntaxExpr> parse_expr();
+  ParseResult<BoundPredicate> parse_bound_predicate();
+  ParseResult<TypeParamBound> parse_bound();
+  ParseResult<BoundLifetimes> parse_bound_lifetimes();  // `for<'a, ...>`
+  ParseResult<Attribute> parse_attribute();             // `#[...]` or `#![...]`
+  ParseResult<Visibility> parse_visibility();           // inherited when nothing is written
+  ParseResult<GenericParams> parse_generics();  // `<...>` (nothing when absent), no where clause
+  ParseResult<WhereClause> parse_where_clause();
+
+  // "expected {what}" at the current token, or "unexpected end of input, expected {what}" at
+  // the end span. `what` is written as it should read: "`=`", "identifier", "type".
+  CompileError expected(std::string_view what) const;
+  // `message` at the current token (at the end span when exhausted).
+  CompileError error(std::string message) const;
+  // Fails with "unexpected token" unless the stream is exhausted.
+  std::optional<CompileError> expect_end() const;
+
+  // Nesting guard for recursive parsing: `enter()` fails with "nesting too deep" past
+  // `max_nesting_depth`; `leave()` undoes one successful `enter()`. Streams over inner groups
+  // start at the depth of the stream they came from.
+  std::optional<CompileError> enter();
+  void leave() { --depth_; }
+  int depth() const { return depth_; }
+
+ private:
+  const TokenSequence* tokens_;
+  std::size_t pos_ = 0;
+  Span end_span_;
+  int depth_ = 0;
+};
+
+// True for the words that cannot be a plain identifier (`as`, `struct`, `self`, `Self`, ...).
+bool is_keyword(std::string_view text);
+
+// Collects what the current token could have been and reports them all at once:
+// "expected A", "expected A or B", "expected one of: A, B, C" (each prefixed with
+// "unexpected end of input, " when the stream is exhausted).
+class Lookahead {
+ public:
+  explicit Lookahead(const ParseStream& input) : input_(&input) {}
+
+  bool peek_punct(std::string_view op);         // names it "`op`"
+  bool peek_keyword(std::string_view keyword);  // "`keyword`"
+  bool peek_ident();                            // "identifier"
+  bool peek_lifetime();                         // "lifetime"
+  bool peek_literal();                          // "literal"
+  bool peek_group(Delimiter delimiter);  // "parentheses", "square brackets", "curly braces"
+  // Adds an alternative by name without peeking (for tests done by the caller).
+  void add_expected(std::string what) { expected_.push_back(std::move(what)); }
+
+  CompileError error() const;
+
+ private:
+  const ParseStream* input_;
+  std::vector<std::string> expected_;
+};
+
+// Whole-sequence entry points: every token must be used.
+ParseResult<ParsedItem> parse_item(const TokenSequence& tokens);
+ParseResult<SyntaxType> parse_type(const TokenSequence& tokens);
+ParseResult<SyntaxPath> parse_path(const TokenSequence& tokens);
+ParseResult<ExpressionPath> parse_expression_path(const TokenSequence& tokens);
+ParseResult<SyntaxExpr> parse_expr(const TokenSequence& tokens);
+
+// A comma-separated list of where-predicates with an optional trailing comma (empty input is
+// the empty list).
+using BoundPredicateList = std::vector<BoundPredicate>;
+
+// Lexes the decoded value of a string literal, every token carrying the literal's span, and
+// parses all of it as T. Instantiated for SyntaxType, SyntaxPath, ExpressionPath, SyntaxExpr,
+// BoundPredicateList and LifetimeName. A lexing problem is a parse error spanning the literal.
+template <class T>
+ParseResult<T> parse_string_contents(const StringLiteral& literal);
+
+template <>
+ParseResult<SyntaxType> parse_string_contents<SyntaxType>(const StringLiteral& literal);
+template <>
+ParseResult<SyntaxPath> parse_string_contents<SyntaxPath>(const StringLiteral& literal);
+template <>
+ParseResult<ExpressionPath> parse_string_contents<ExpressionPath>(const StringLiteral& literal);
+template <>
+ParseResult<SyntaxExpr> parse_string_contents<SyntaxExpr>(const StringLiteral& literal);
+template <>
+ParseResult<BoundPredicateList> parse_string_contents<BoundPredicateList>(
+    const StringLiteral& literal);
+template <>
+ParseResult<LifetimeName> parse_string_contents<LifetimeName>(const StringLiteral& literal);
+
+// For readers with their own grammar: lexes the literal's value as above and runs `parser`
+// (ParseStream& -> ParseResult<X>) on a stream over it, then requires the stream to be
+// exhausted ("unexpected token").
+template <class F>
+auto parse_string_contents_with(const StringLiteral& literal, F&& parser)
+    -> decltype(parser(std::declval<ParseStream&>()));
+
+// The literal's value lexed into tokens that all carry the literal's span.
+ParseResult<TokenSequence> lex_string_contents(const StringLiteral& literal);
+
+// A string literal token (`"..."`, `r"..."`, with suffix) decoded; absent for any other token.
+std::optional<StringLiteral> string_literal_from_token(const TokenTree& token);
+
+template <class F>
+auto parse_string_contents_with(const StringLiteral& literal, F&& parser)
+    -> decltype(parser(std::declval<ParseStream&>())) {
+  ParseResult<TokenSequence> tokens = lex_string_contents(literal);
+  if (!tokens) return tokens.error();
+  ParseStream input(*tokens, literal.span);
+  auto result = parser(input);
+  if (!result) return result;
+  if (auto trailing = input.expect_end()) return *trailing;
+  return result;
+}
+
+}  // namespace tamro::syntax

@@ -1,0 +1,360 @@
+#include "syntax/quote.hpp"
+
+#include <array>
+#include <span>
+
+#include "lib.hpp"
+#include "panic.hpp"
+#include "syntax/lexer.hpp"
+#include "syntax/literal.hpp"
+
+namespace tamro::syntax {
+
+namespace {
+
+constexpr std::string_view kPrivateWord = "PRIVATE";
+constexpr std::string_view kFrameworkAlias = "_tamro";
+
+TokenTree literal_token(std::string text, Span span) {
+  TokenTree t;
+  t.kind = TokenKind::Literal;
+  t.text = std::move(text);
+  t.span = span;
+  return t;
+}
+
+// What the token at `i` starts. `#` is special only right before an identifier, a parenthesis
+// group or another `#`; attributes `#[...]` are plain text.
+enum class Mark { Plain, Escape, Placeholder, Repetition };
+
+Mark mark_at(const TokenSequence& tokens, std::size_t i) {
+  if (!tokens[i].is_punct('#') || i + 1 >= tokens.size()) return Mark::Plain;
+  const TokenTree& next = tokens[i + 1];
+  if (next.is_ident()) return Mark::Placeholder;
+  if (next.is_group(Delimiter::Parenthesis)) return Mark::Repetition;
+  if (next.is_punct('#')) return Mark::Escape;
+  return Mark::Plain;
+}
+
+// A punctuation written right before a placeholder is joint only because the lexer saw the
+// `#`; against what replaces it, it stands alone (`<#ty>` with `<T as A>::B` is not `<<`).
+void stand_alone(TokenSequence& out) {
+  if (!out.empty() && out[out.size() - 1].is_punct()) out[out.size() - 1].spacing = Spacing::Alone;
+}
+
+}  // namespace
+
+class QuoteExpander {
+ public:
+  QuoteExpander(std::string_view tmpl, QuoteArgs args)
+      : tmpl_(tmpl), args_(args.begin(), args.size()) {
+    if (args_.size() > kMaxArgs) fail("more than " + std::to_string(kMaxArgs) + " arguments");
+    for (std::size_t a = 0; a < args_.size(); ++a) {
+      for (std::size_t b = 0; b < a; ++b) {
+        if (args_[a].name == args_[b].name) {
+          fail("argument `" + std::string(args_[a].name) + "` given twice");
+        }
+      }
+    }
+  }
+
+  void run(TokenSequence& out, Span span) {
+    TokenSequence tokens = lex_template(span);
+    count_uses(tokens, false);
+    if (out.empty()) out.reserve(tokens.size());
+    for (std::size_t a = 0; a < args_.size(); ++a) {
+      if (uses_[a] == 0) fail("argument `" + std::string(args_[a].name) + "` is not used");
+    }
+    expand(tokens, out, true, npos);
+  }
+
+ private:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kMaxArgs = 32;
+  using Value = QuoteArg::Value;
+
+  [[noreturn]] void fail(const std::string& what) const {
+    panic("quote: " + what + " in template `" + std::string(tmpl_) + "`");
+  }
+
+  TokenSequence lex_template(Span span) const {
+    LexResult lexed = lex(tmpl_, span);
+    if (!lexed) {
+      fail("unlexable text at offset " + std::to_string(lexed.error().offset) + " (" +
+           lexed.error().message + ")");
+    }
+    return std::move(lexed).tokens();
+  }
+
+  std::size_t arg_index(std::string_view name) const {
+    for (std::size_t a = 0; a < args_.size(); ++a) {
+      if (args_[a].name == name) return a;
+    }
+    fail("no argument for `#" + std::string(name) + "`");
+  }
+
+  Value& value(std::size_t a) const { return args_[a].value.value_; }
+
+  static bool is_list(const Value& v) {
+    return std::holds_alternative<const std::vector<TokenSequence>*>(v) ||
+           std::holds_alternative<std::vector<TokenSequence>>(v) ||
+           std::holds_alternative<const std::vector<Identifier>*>(v) ||
+           std::holds_alternative<std::vector<Identifier>>(v);
+  }
+
+  static std::size_t list_size(const Value& v) {
+    return std::visit(
+        [](const auto& x) -> std::size_t {
+          using X = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<X, const std::vector<TokenSequence>*> ||
+                        std::is_same_v<X, const std::vector<Identifier>*>) {
+            return x->size();
+          } else if constexpr (std::is_same_v<X, std::vector<TokenSequence>> ||
+                               std::is_same_v<X, std::vector<Identifier>>) {
+            return x.size();
+          } else {
+            return 0;
+          }
+        },
+        v);
+  }
+
+  // Checks every placeholder and counts its uses, before anything is emitted.
+  void count_uses(const TokenSequence& tokens, bool in_repetition) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const TokenTree& next = i + 1 < tokens.size() ? tokens[i + 1] : tokens[i];
+      switch (mark_at(tokens, i)) {
+        case Mark::Placeholder: {
+          const std::size_t a = arg_index(next.text);
+          if (is_list(value(a)) && !in_repetition) {
+            fail("list `#" + next.text + "` used outside a repetition `#(...)*`");
+          }
+          ++uses_[a];
+          ++i;
+          break;
+        }
+        case Mark::Repetition:
+          if (in_repetition) fail("nested repetition");
+          count_uses(next.stream, true);
+          repetition_tail(tokens, i + 2);
+          ++i;
+          break;
+        case Mark::Escape:
+          ++i;
+          break;
+        case Mark::Plain:
+          if (tokens[i].is_group()) count_uses(tokens[i].stream, in_repetition);
+          break;
+      }
+    }
+  }
+
+  // After `#(...)`: an optional separator token and the `*`. Returns the separator's position
+  // or npos, and the position of the `*` through `star`.
+  std::size_t repetition_tail(const TokenSequence& tokens, std::size_t i,
+                              std::size_t* star = nullptr) const {
+    if (i < tokens.size() && tokens[i].is_punct('*')) {
+      if (star) *star = i;
+      return npos;
+    }
+    if (i + 1 < tokens.size() && !tokens[i].is_group() && tokens[i + 1].is_punct('*')) {
+      if (star) *star = i + 1;
+      return i;
+    }
+    fail("expected `*` after a repetition `#(...)`");
+  }
+
+  void emit_template_token(TokenTree& t, TokenSequence& out, bool consume, std::size_t k) {
+    if (t.is_group()) {
+      TokenSequence inner;
+      inner.reserve(t.stream.size());
+      expand(t.stream, inner, consume, k);
+      out.push_group(t.delimiter, std::move(inner), t.span);
+    } else if (t.is_ident(kPrivateWord)) {
+      out.push_ident(std::string(kFrameworkAlias), t.span);
+      out.push_punct(':', Spacing::Joint, t.span);
+      out.push_punct(':', Spacing::Alone, t.span);
+      out.push_ident(private_runtime_ident());
+    } else if (consume) {
+      out.push(std::move(t));
+    } else {
+      out.push(t);
+    }
+  }
+
+  // `k` is the element index inside a repetition, npos outside one.
+  void expand(TokenSequence& tokens, TokenSequence& out, bool consume, std::size_t k) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      TokenTree& t = tokens[i];
+      switch (mark_at(tokens, i)) {
+        case Mark::Escape:
+          // One `#`, spaced as the second one was.
+          out.push_punct('#', tokens[i + 1].spacing, t.span);
+          ++i;
+          break;
+        case Mark::Placeholder:
+          stand_alone(out);
+          interpolate(arg_index(tokens[i + 1].text), out, t.span, k);
+          ++i;
+          break;
+        case Mark::Repetition: {
+          stand_alone(out);
+          std::size_t star = 0;
+          const std::size_t sep = repetition_tail(tokens, i + 2, &star);
+          repeat(tokens[i + 1].stream, sep == npos ? nullptr : &tokens[sep], out, consume);
+          i = star;
+          break;
+        }
+        case Mark::Plain:
+          emit_template_token(t, out, consume, k);
+          break;
+      }
+    }
+  }
+
+  void repeat(TokenSequence& body, const TokenTree* separator, TokenSequence& out, bool consume) {
+    std::size_t count = npos;
+    std::string first_list;
+    for_each_placeholder(body, [&](std::string_view name) {
+      const Value& v = value(arg_index(name));
+      if (!is_list(v)) return;
+      const std::size_t n = list_size(v);
+      if (count == npos) {
+        count = n;
+        first_list = name;
+      } else if (n != count) {
+        fail("lists of different lengths in one repetition (`#" + first_list + "` has " +
+             std::to_string(count) + ", `#" + std::string(name) + "` has " + std::to_string(n) +
+             ")");
+      }
+    });
+    if (count == npos) fail("repetition without a list");
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k > 0 && separator != nullptr) {
+        out.push(*separator);
+        out[out.size() - 1].spacing = Spacing::Alone;
+      }
+      expand(body, out, consume && k + 1 == count, k);
+    }
+  }
+
+  template <class F>
+  void for_each_placeholder(const TokenSequence& tokens, const F& f) const {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Mark mark = mark_at(tokens, i);
+      if (mark == Mark::Placeholder) f(std::string_view(tokens[i + 1].text));
+      if (mark != Mark::Plain) {
+        ++i;
+      } else if (tokens[i].is_group()) {
+        for_each_placeholder(tokens[i].stream, f);
+      }
+    }
+  }
+
+  void interpolate(std::size_t a, TokenSequence& out, Span span, std::size_t k) {
+    // An owned value used exactly once, outside any repetition, is moved; list elements of an
+    // owned list used once are moved too, each being written once.
+    const bool once = uses_[a] == 1;
+    std::visit(
+        [&](auto& x) {
+          using X = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<X, QuoteArg::Nothing>) {
+          } else if constexpr (std::is_same_v<X, const TokenSequence*>) {
+            out.append(*x);
+          } else if constexpr (std::is_same_v<X, TokenSequence>) {
+            if (once && k == npos) {
+              out.append(std::move(x));
+            } else {
+              out.append(x);
+            }
+          } else if constexpr (std::is_same_v<X, const TokenTree*>) {
+            out.push(*x);
+          } else if constexpr (std::is_same_v<X, TokenTree>) {
+            if (once && k == npos) {
+              out.push(std::move(x));
+            } else {
+              out.push(x);
+            }
+          } else if constexpr (std::is_same_v<X, const Identifier*>) {
+            out.push_ident(*x);
+          } else if constexpr (std::is_same_v<X, Identifier>) {
+            out.push_ident(x);
+          } else if constexpr (std::is_same_v<X, QuoteArg::Text>) {
+            out.push_literal(string_literal_text(x.text), span);
+          } else if constexpr (std::is_same_v<X, bool>) {
+            out.push_ident(x ? "true" : "false", span);
+          } else if constexpr (std::is_same_v<X, const std::vector<TokenSequence>*>) {
+            out.append((*x)[k]);
+          } else if constexpr (std::is_same_v<X, std::vector<TokenSequence>>) {
+            if (once) {
+              out.append(std::move(x[k]));
+            } else {
+              out.append(x[k]);
+            }
+          } else if constexpr (std::is_same_v<X, const std::vector<Identifier>*>) {
+            out.push_ident((*x)[k]);
+          } else {
+            static_assert(std::is_same_v<X, std::vector<Identifier>>);
+            out.push_ident(x[k]);
+          }
+        },
+        value(a));
+  }
+
+  std::string_view tmpl_;
+  std::span<const QuoteBinding> args_;
+  std::array<std::uint32_t, kMaxArgs> uses_{};
+};
+
+void quote_into(TokenSequence& out, std::string_view tmpl, QuoteArgs args) {
+  QuoteExpander(tmpl, args).run(out, Span::call_site());
+}
+
+void quote_spanned_into(TokenSequence& out, Span span, std::string_view tmpl, QuoteArgs args) {
+  QuoteExpander(tmpl, args).run(out, span);
+}
+
+TokenSequence quote(std::string_view tmpl, QuoteArgs args) {
+  TokenSequence out;
+  quote_into(out, tmpl, args);
+  return out;
+}
+
+TokenSequence quote_spanned(Span span, std::string_view tmpl, QuoteArgs args) {
+  TokenSequence out;
+  quote_spanned_into(out, span, tmpl, args);
+  return out;
+}
+
+TokenTree usize_lit(std::uint64_t value, Span span) {
+  return literal_token(suffixed_integer_text(value, "usize"), span);
+}
+
+TokenTree u32_lit(std::uint32_t value, Span span) {
+  return literal_token(suffixed_integer_text(value, "u32"), span);
+}
+
+TokenTree u64_lit(std::uint64_t value, Span span) {
+  return literal_token(suffixed_integer_text(value, "u64"), span);
+}
+
+TokenTree string_lit(std::string_view text, Span span) {
+  return literal_token(string_literal_text(text), span);
+}
+
+TokenTree byte_string_lit(std::string_view bytes, Span span) {
+  return literal_token(byte_string_literal_text(bytes), span);
+}
+
+void push_lifetime(TokenSequence& out, std::string_view name, Span span) {
+  out.push_punct('\'', Spacing::Joint, span);
+  out.push_ident(std::string(name), span);
+}
+
+void push_operator(TokenSequence& out, std::string_view op, Span span) {
+  for (std::size_t i = 0; i < op.size(); ++i) {
+    out.push_punct(op[i], i + 1 < op.size() ? Spacing::Joint : Spacing::Alone, span);
+  }
+}
+
+}  // namespace tamro::syntax

@@ -1,0 +1,119 @@
+#pragma once
+
+// The quasi-quoting token builder. A template is Rust source text; inside it
+//
+//   #name          is replaced by the argument `name` (see QuoteArg for what an argument can be);
+//   #(...)*        repeats its contents once per element of the list arguments used inside;
+//   #(...),*       the same with a separator token between elements (none after the last);
+//   ##             is a literal `#`;
+//   PRIVATE        is the path `_tamro::__private229` to the framework's private helpers.
+//
+// Every other `#` is plain text, so attributes read as written: `#[automatically_derived]`.
+// A placeholder without an argument, an argument the template never uses or gives twice, a list
+// used outside a repetition and a repetition without a list are internal errors (panics), so
+// template typos fail loudly in tests.
+//
+//   quote("impl #ig _tamro::Serialize for #ident #tg #where_clause { #body }",
+//         {{"ig", ig}, {"ident", ident}, {"tg", tg}, {"where_clause", where}, {"body", body}})
+//   quote("PRIVATE::Ok(#ctor(#(#bindings),*))", {{"ctor", ctor}, {"bindings", bindings}})
+//
+// Template tokens carry the call-site span (`quote`) or the given span (`quote_spanned`), and
+// so do the string literals and booleans made from text and bool arguments; interpolated tokens,
+// identifiers and nodes keep their own spans. In a spanned template PRIVATE writes `_tamro` and
+// `::` at the given span and the private identifier, as always, at the call site.
+//
+// Templates are lexed on every call: well under a microsecond for a typical one.
+
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "syntax/tokens.hpp"
+
+namespace tamro::syntax {
+
+// One interpolated value. Lvalues are borrowed for the duration of the call and copied into the
+// output; rvalues are moved in, and moved out again when the template uses them once.
+class QuoteArg {
+ public:
+  // Tokens as they are; an absent optional writes nothing.
+  QuoteArg(const TokenSequence& tokens) : value_(&tokens) {}
+  QuoteArg(TokenSequence&& tokens) : value_(std::move(tokens)) {}
+  QuoteArg(const std::optional<TokenSequence>& tokens)
+      : value_(tokens ? Value(&*tokens) : Value(Nothing{})) {}
+  QuoteArg(std::optional<TokenSequence>&& tokens)
+      : value_(tokens ? Value(std::move(*tokens)) : Value(Nothing{})) {}
+  // One token, e.g. a literal from `usize_lit`.
+  QuoteArg(const TokenTree& token) : value_(&token) {}
+  QuoteArg(TokenTree&& token) : value_(std::move(token)) {}
+  QuoteArg(const Identifier& ident) : value_(&ident) {}
+  QuoteArg(Identifier&& ident) : value_(std::move(ident)) {}
+  // Text becomes a string literal.
+  QuoteArg(std::string_view text) : value_(Text{text}) {}
+  QuoteArg(const char* text) : value_(Text{text}) {}
+  QuoteArg(const std::string& text) : value_(Text{text}) {}
+  // `true` or `false`. Only a real bool: no pointer or integer slips in here.
+  template <std::same_as<bool> B>
+  QuoteArg(B value) : value_(value) {}
+  // A syntax node, printed with its original spans: `{"ty", field.type}`. Needs the printer's
+  // `to_tokens` for the node's type in scope.
+  template <class Node>
+  requires requires(const Node& node, TokenSequence& out) { to_tokens(node, out); }
+  QuoteArg(const Node& node) : value_(TokenSequence()) {
+    to_tokens(node, std::get<TokenSequence>(value_));
+  }
+  // Lists, for repetitions.
+  QuoteArg(const std::vector<TokenSequence>& list) : value_(&list) {}
+  QuoteArg(std::vector<TokenSequence>&& list) : value_(std::move(list)) {}
+  QuoteArg(const std::vector<Identifier>& list) : value_(&list) {}
+  QuoteArg(std::vector<Identifier>&& list) : value_(std::move(list)) {}
+
+ private:
+  friend class QuoteExpander;
+  struct Nothing {};
+  struct Text {
+    std::string_view text;
+  };
+  using Value = std::variant<Nothing, const TokenSequence*, TokenSequence, const TokenTree*,
+                             TokenTree, const Identifier*, Identifier, Text, bool,
+                             const std::vector<TokenSequence>*, std::vector<TokenSequence>,
+                             const std::vector<Identifier>*, std::vector<Identifier>>;
+  // Arguments arrive in an initializer list, whose elements are const; owned values are still
+  // ours to move out of.
+  mutable Value value_;
+};
+
+struct QuoteBinding {
+  std::string_view name;
+  QuoteArg value;
+};
+
+using QuoteArgs = std::initializer_list<QuoteBinding>;
+
+TokenSequence quote(std::string_view tmpl, QuoteArgs args = {});
+TokenSequence quote_spanned(Span span, std::string_view tmpl, QuoteArgs args = {});
+// The same, appending to `out`.
+void quote_into(TokenSequence& out, std::string_view tmpl, QuoteArgs args = {});
+void quote_spanned_into(TokenSequence& out, Span span, std::string_view tmpl, QuoteArgs args = {});
+
+// Literal tokens. Integers carry their type as suffix (`3usize`).
+TokenTree usize_lit(std::uint64_t value, Span span = Span::call_site());
+TokenTree u32_lit(std::uint32_t value, Span span = Span::call_site());
+TokenTree u64_lit(std::uint64_t value, Span span = Span::call_site());
+TokenTree string_lit(std::string_view text, Span span = Span::call_site());
+// `b"..."` of the bytes of `bytes`.
+TokenTree byte_string_lit(std::string_view bytes, Span span = Span::call_site());
+
+// Appending helpers beside those of TokenSequence: a lifetime is `'` (joint) and the name
+// (`name` without the quote: "de" gives `'de`); an operator is a run of joint punctuation
+// ending in an alone one ("::", "=>", "->").
+void push_lifetime(TokenSequence& out, std::string_view name, Span span = Span::call_site());
+void push_operator(TokenSequence& out, std::string_view op, Span span = Span::call_site());
+
+}  // namespace tamro::syntax

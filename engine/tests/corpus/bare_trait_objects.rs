@@ -1,0 +1,4 @@
+pub struct Legacy<'a> {
+    a: Box<Trait + Send>,
+    b: &'a (Fn() + 'a),
+}

@@ -1,0 +1,4 @@
+pub struct Unsized<T: ?Sized> {
+    len: usize,
+    data: [T],
+}

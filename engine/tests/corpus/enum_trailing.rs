@@ -1,0 +1,1 @@
+enum Flags { A = 1, B = 2, C = 4, }

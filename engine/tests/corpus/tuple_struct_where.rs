@@ -1,0 +1,2 @@
+#[repr(transparent)]
+pub struct Wrapper<T>(pub(crate) T) where T: Copy + 'static;

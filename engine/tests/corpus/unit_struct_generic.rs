@@ -1,0 +1,1 @@
+pub struct Tag<T: ?Sized> where T: Send;

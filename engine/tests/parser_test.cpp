@@ -1,0 +1,688 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "syntax/ast.hpp"
+#include "syntax/lexer.hpp"
+#include "syntax/parser.hpp"
+#include "syntax/printer.hpp"
+
+using namespace tamro::syntax;
+
+namespace {
+
+// Gives every token (groups included) its own span, in source order, starting at 1.
+void number_spans(TokenSequence& tokens, std::uint32_t& next) {
+  for (TokenTree& t : tokens.trees()) {
+    t.span = Span(next++);
+    if (t.is_group()) number_spans(t.stream, next);
+  }
+}
+
+TokenSequence spanned(const std::string& source) {
+  LexResult lexed = lex(source);
+  if (!lexed) {
+    ADD_FAILURE() << "lexing failed: " << lexed.error().message << " at offset "
+                  << lexed.error().offset << "\n" << source;
+    return {};
+  }
+  TokenSequence tokens = std::move(lexed).tokens();
+  std::uint32_t next = 1;
+  number_spans(tokens, next);
+  return tokens;
+}
+
+// The first difference between two sequences (kind, text, spacing, delimiter, span), or "".
+std::string first_difference(const TokenSequence& want, const TokenSequence& got,
+                             const std::string& where = "") {
+  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+    const std::string at = where + "[" + std::to_string(i) + "]";
+    if (i >= want.size()) return at + ": extra token in output: " + to_text(got) ;
+    if (i >= got.size()) return at + ": output ends early";
+    const TokenTree& a = want[i];
+    const TokenTree& b = got[i];
+    if (a.kind != b.kind || a.text != b.text || a.punct != b.punct || a.delimiter != b.delimiter ||
+        (a.is_punct() && a.spacing != b.spacing)) {
+      TokenSequence wa, gb;
+      wa.push(a);
+      gb.push(b);
+      return at + ": expected `" + to_text(wa) + "`, got `" + to_text(gb) + "`";
+    }
+    if (a.span != b.span) {
+      return at + ": span " + std::to_string(a.span.index()) + " printed as " +
+             std::to_string(b.span.index());
+    }
+    if (a.is_group()) {
+      std::string inner = first_difference(a.stream, b.stream, at);
+      if (!inner.empty()) return inner;
+    }
+  }
+  return "";
+}
+
+// Span index of the first token (pre-order, groups included) whose text is `text`.
+std::optional<Span> span_of(const TokenSequence& tokens, const std::string& text) {
+  for (const TokenTree& t : tokens) {
+    TokenSequence one;
+    one.push(t);
+    if (!t.is_group() && to_text(one) == text) return t.span;
+    if (t.is_group()) {
+      static constexpr const char* open[] = {"(", "{", "[", ""};
+      if (text == open[static_cast<int>(t.delimiter)]) return t.span;
+      if (auto inner = span_of(t.stream, text)) return inner;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::filesystem::path corpus_dir() {
+  return std::filesystem::path(__FILE__).parent_path() / "corpus";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Round trip over real-world item definitions
+
+TEST(ParserCorpus, every_item_prints_back_to_its_own_tokens_and_spans) {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus_dir())) {
+    if (entry.path().extension() != ".rs") continue;
+    ++count;
+    SCOPED_TRACE(entry.path().filename().string());
+    const TokenSequence tokens = spanned(read_file(entry.path()));
+    ParseResult<ParsedItem> item = parse_item(tokens);
+    if (!item) {
+      const ErrorMessage& m = item.error().messages()[0];
+      ADD_FAILURE() << "parse failed: " << m.text << " at span " << m.start.index();
+      continue;
+    }
+    EXPECT_EQ(first_difference(tokens, to_tokens(*item)), "");
+    // A copy prints the same.
+    ParsedItem copy = *item;
+    EXPECT_EQ(first_difference(tokens, to_tokens(copy)), "");
+  }
+  EXPECT_GE(count, 40u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Errors of the item parser
+
+struct ItemErrorCase {
+  const char* source;
+  const char* message;
+  const char* at;  // text of the token the error is spanned at; "" for the call site
+};
+
+class ItemErrors : public testing::TestWithParam<ItemErrorCase> {};
+
+TEST_P(ItemErrors, report_the_expected_message_at_the_token) {
+  const ItemErrorCase& c = GetParam();
+  const TokenSequence tokens = spanned(c.source);
+  ParseResult<ParsedItem> item = parse_item(tokens);
+  ASSERT_FALSE(item.ok()) << c.source;
+  const ErrorMessage& m = item.error().messages()[0];
+  EXPECT_EQ(m.text, c.message) << c.source;
+  std::optional<Span> at = std::string(c.at).empty() ? Span::call_site() : span_of(tokens, c.at);
+  ASSERT_TRUE(at.has_value()) << "no token `" << c.at << "` in " << c.source;
+  const Span want = *at;
+  EXPECT_EQ(m.start.index(), want.index()) << c.source << ": expected the span of `" << c.at << "`";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parser, ItemErrors,
+    testing::Values(
+        ItemErrorCase{"fn main() {}", "expected `struct`, `enum` or `union`", "fn"},
+        ItemErrorCase{"pub trait T {}", "expected `struct`, `enum` or `union`", "trait"},
+        ItemErrorCase{"#[derive(X)] impl S {}", "expected `struct`, `enum` or `union`", "impl"},
+        ItemErrorCase{"", "unexpected end of input, expected `struct`, `enum` or `union`", ""},
+        ItemErrorCase{"#[a] pub", "unexpected end of input, expected `struct`, `enum` or `union`",
+                      "pub"},
+        ItemErrorCase{"union { a: u8 }", "expected `struct`, `enum` or `union`", "union"},
+        ItemErrorCase{"struct S; fn f() {}", "unexpected token", "fn"},
+        ItemErrorCase{"struct S {} ;", "unexpected token", ";"},
+        ItemErrorCase{"enum E {} struct S;", "unexpected token", "struct"},
+        ItemErrorCase{"struct S(u8)", "unexpected end of input, expected `;`", "("},
+        ItemErrorCase{"struct S", "unexpected end of input, expected one of: `where`, curly braces, "
+                                  "parentheses, `;`",
+                      "S"},
+        ItemErrorCase{"struct S = 1;", "expected one of: `where`, curly braces, parentheses, `;`",
+                      "="},
+        ItemErrorCase{"struct S<T> where T: Copy [u8];", "expected curly braces or `;`", "["},
+        ItemErrorCase{"struct 1;", "expected identifier", "1"},
+        ItemErrorCase{"struct match;", "expected identifier", "match"},
+        ItemErrorCase{"struct S { a u8 }", "expected `:`", "u8"},
+        ItemErrorCase{"struct S { a: u8 b: u8 }", "expected `,`", "b"},
+        ItemErrorCase{"struct S { a: }", "unexpected end of input, expected type", "{"},
+        ItemErrorCase{"struct S { b:: u8 }", "expected `:`", ":"},
+        ItemErrorCase{"struct S<T { }", "expected `,` or `>`", "{"},
+        ItemErrorCase{"struct S<1> {}", "expected one of: lifetime, identifier, `const`", "1"},
+        ItemErrorCase{"enum E { A B }", "expected `,`", "B"},
+        ItemErrorCase{"enum E { A = }", "unexpected end of input, expected expression", "{"},
+        ItemErrorCase{"enum E;", "expected curly braces", ";"},
+        ItemErrorCase{"union U(u8);", "expected curly braces", "("},
+        ItemErrorCase{"struct S { a: *u8 }", "expected `const` or `mut`", "u8"},
+        ItemErrorCase{"struct S { a: [u8; ] }", "unexpected end of input, expected expression",
+                      "["},
+        ItemErrorCase{"struct S { a: Vec<u8 }", "unexpected end of input, expected `,` or `>`",
+                      "{"},
+        ItemErrorCase{"struct S { a: <T as Tr>, }", "expected `::`", ","},
+        ItemErrorCase{"#[a b] struct S;", "expected one of: `::`, `=`, parentheses, square "
+                                          "brackets, curly braces",
+                      "b"},
+        ItemErrorCase{"#[a = 1 2] struct S;", "unexpected token", "2"}));
+
+// ---------------------------------------------------------------------------------------------
+// Pieces of the tree that later stages read
+
+TEST(ParserItem, keeps_kind_name_generics_and_fields) {
+  ParseResult<ParsedItem> item =
+      parse_item(spanned("pub struct Pair<'a, T: Clone = u8, const N: usize> where T: Copy { "
+                         "pub a: &'a T, b: [T; N] }"));
+  ASSERT_TRUE(item.ok());
+  EXPECT_EQ(item->kind(), ItemKind::Struct);
+  EXPECT_EQ(item->keyword.text(), "struct");
+  EXPECT_EQ(item->ident.text(), "Pair");
+  ASSERT_EQ(item->generics.params.size(), 3u);
+  EXPECT_EQ(item->generics.params[0].as<LifetimeParam>()->lifetime.text(), "'a");
+  const TypeParam* t = item->generics.params[1].as<TypeParam>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(to_text(to_tokens(t->bounds)), "Clone");
+  EXPECT_EQ(to_text(to_tokens(*t->default_type)), "u8");
+  EXPECT_EQ(item->generics.params[2].as<ConstParam>()->ident.text(), "N");
+  ASSERT_TRUE(item->generics.where_clause.has_value());
+  EXPECT_EQ(item->generics.where_clause->predicates.size(), 1u);
+  const FieldList& fields = item->struct_body()->fields;
+  EXPECT_EQ(fields.kind, FieldListKind::Named);
+  ASSERT_EQ(fields.fields.size(), 2u);
+  EXPECT_EQ(fields.fields[0].ident->text(), "a");
+  EXPECT_FALSE(fields.fields[0].vis.is_inherited());
+  EXPECT_TRUE(fields.fields[1].vis.is_inherited());
+  EXPECT_TRUE(fields.fields[1].type.is<TypeArray>());
+}
+
+TEST(ParserItem, field_list_kinds_follow_the_delimiters) {
+  struct Case {
+    const char* source;
+    FieldListKind kind;
+    std::size_t count;
+  };
+  for (const Case& c : {Case{"struct S;", FieldListKind::Unit, 0},
+                        Case{"struct S();", FieldListKind::Unnamed, 0},
+                        Case{"struct S(u8);", FieldListKind::Unnamed, 1},
+                        Case{"struct S(u8, u8,);", FieldListKind::Unnamed, 2},
+                        Case{"struct S {}", FieldListKind::Named, 0}}) {
+    ParseResult<ParsedItem> item = parse_item(spanned(c.source));
+    ASSERT_TRUE(item.ok()) << c.source;
+    EXPECT_EQ(item->struct_body()->fields.kind, c.kind) << c.source;
+    EXPECT_EQ(item->struct_body()->fields.fields.size(), c.count) << c.source;
+  }
+  // A unit list prints to nothing, so errors on it land at the call site.
+  ParseResult<ParsedItem> unit = parse_item(spanned("struct S;"));
+  EXPECT_TRUE(to_tokens(unit->struct_body()->fields).empty());
+}
+
+TEST(ParserItem, enum_variants_keep_fields_and_discriminants) {
+  ParseResult<ParsedItem> item =
+      parse_item(spanned("enum E { A, B(u8), C { x: u8 }, D = 1 + 2, }"));
+  ASSERT_TRUE(item.ok());
+  const auto& variants = item->enum_body()->variants;
+  ASSERT_EQ(variants.size(), 4u);
+  EXPECT_EQ(variants[0].fields.kind, FieldListKind::Unit);
+  EXPECT_EQ(variants[1].fields.kind, FieldListKind::Unnamed);
+  EXPECT_EQ(variants[2].fields.kind, FieldListKind::Named);
+  ASSERT_TRUE(variants[3].discriminant.has_value());
+  EXPECT_TRUE(variants[3].discriminant->expr.is<ExprBinary>());
+  EXPECT_TRUE(variants.has_trailing_separator());
+}
+
+TEST(ParserItem, union_is_a_contextual_keyword) {
+  ParseResult<ParsedItem> item = parse_item(spanned("union U { a: u8, b: f32 }"));
+  ASSERT_TRUE(item.ok());
+  EXPECT_EQ(item->kind(), ItemKind::Union);
+  EXPECT_EQ(item->union_body()->fields.fields.size(), 2u);
+  // A struct may be called `union`.
+  EXPECT_TRUE(parse_item(spanned("struct union;")).ok());
+}
+
+TEST(ParserItem, attributes_keep_their_meta_form) {
+  ParseResult<ParsedItem> item = parse_item(spanned(
+      "/// doc\n#[tamro(rename = \"x\")] #[non_exhaustive] #[a::b = 3] #[c[1]] struct S;"));
+  ASSERT_TRUE(item.ok());
+  ASSERT_EQ(item->attrs.size(), 5u);
+  const Attribute& doc = item->attrs[0];
+  ASSERT_NE(doc.name_value(), nullptr);
+  EXPECT_EQ(doc.name_value()->value->as<ExprStr>()->lit.value, " doc");
+  EXPECT_EQ(item->attrs[1].list()->delimiter.delimiter, Delimiter::Parenthesis);
+  EXPECT_EQ(to_text(item->attrs[1].list()->tokens), "rename = \"x\"");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(item->attrs[2].meta));
+  EXPECT_EQ(item->attrs[3].path.segments.size(), 2u);
+  EXPECT_EQ(item->attrs[4].list()->delimiter.delimiter, Delimiter::Bracket);
+  EXPECT_EQ(item->attrs[0].style(), AttrStyle::Outer);
+}
+
+TEST(ParserItem, visibility_forms) {
+  struct Case {
+    const char* field;
+    std::size_t kind;  // index in Visibility::kind
+    const char* path;
+  };
+  for (const Case& c : {Case{"a: u8", 0, ""}, Case{"pub a: u8", 1, ""},
+                        Case{"pub(crate) a: u8", 2, "crate"}, Case{"pub(self) a: u8", 2, "self"},
+                        Case{"pub(super) a: u8", 2, "super"},
+                        Case{"pub(in crate::m) a: u8", 2, "crate :: m"}}) {
+    ParseResult<ParsedItem> item = parse_item(spanned(std::string("struct S { ") + c.field + " }"));
+    ASSERT_TRUE(item.ok()) << c.field;
+    const Visibility& vis = item->struct_body()->fields.fields[0].vis;
+    EXPECT_EQ(vis.kind.index(), c.kind) << c.field;
+    if (const auto* r = std::get_if<VisRestricted>(&vis.kind)) {
+      EXPECT_EQ(to_text(to_tokens(r->path)), c.path);
+    }
+  }
+  // `pub (u8, u8)` in a tuple struct is `pub` and a tuple type.
+  ParseResult<ParsedItem> tuple = parse_item(spanned("struct P(pub (u8, u8));"));
+  ASSERT_TRUE(tuple.ok());
+  const SyntaxField& f = tuple->struct_body()->fields.fields[0];
+  EXPECT_TRUE(std::holds_alternative<VisPublic>(f.vis.kind));
+  EXPECT_TRUE(f.type.is<TypeTuple>());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Types
+
+struct TypeCase {
+  const char* source;
+  std::size_t kind;  // index of the alternative in SyntaxType::kind
+};
+
+class TypeForms : public testing::TestWithParam<TypeCase> {};
+
+TEST_P(TypeForms, parse_as_their_kind_and_print_back) {
+  const TypeCase& c = GetParam();
+  const TokenSequence tokens = spanned(c.source);
+  ParseResult<SyntaxType> ty = parse_type(tokens);
+  ASSERT_TRUE(ty.ok()) << c.source << ": " << ty.error().messages()[0].text;
+  EXPECT_EQ(ty->kind.index(), c.kind) << c.source;
+  EXPECT_EQ(first_difference(tokens, to_tokens(*ty)), "") << c.source;
+}
+
+enum : std::size_t {
+  kArray, kBareFn, kGroup, kImplTrait, kInfer, kMacro, kNever, kParen, kPath, kPtr, kReference,
+  kSlice, kTraitObject, kTuple, kVerbatim
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Parser, TypeForms,
+    testing::Values(TypeCase{"[u8; 4]", kArray}, TypeCase{"[T; N * 2]", kArray},
+                    TypeCase{"fn()", kBareFn}, TypeCase{"fn(u8) -> u16", kBareFn},
+                    TypeCase{"for<'a> unsafe extern \"C\" fn(a: &'a u8, ...) -> T", kBareFn},
+                    TypeCase{"extern fn(_: u8)", kBareFn},
+                    TypeCase{"impl Iterator<Item = u8> + Send", kImplTrait},
+                    TypeCase{"_", kInfer}, TypeCase{"m!(x)", kMacro},
+                    TypeCase{"a::m![x]", kMacro}, TypeCase{"!", kNever},
+                    TypeCase{"(u8)", kParen}, TypeCase{"(dyn A + B)", kParen},
+                    TypeCase{"Vec<u8>", kPath}, TypeCase{"<T as Tr>::X", kPath},
+                    TypeCase{"<T>::X", kPath}, TypeCase{"::std::vec::Vec<u8>", kPath},
+                    TypeCase{"Self", kPath}, TypeCase{"Fn(u8) -> u8", kPath},
+                    TypeCase{"*const u8", kPtr}, TypeCase{"*mut *const u8", kPtr},
+                    TypeCase{"&u8", kReference}, TypeCase{"&'a mut u8", kReference},
+                    TypeCase{"&&u8", kReference}, TypeCase{"[u8]", kSlice},
+                    TypeCase{"dyn A + B + 'a", kTraitObject},
+                    TypeCase{"dyn for<'a> Fn(&'a u8)", kTraitObject},
+                    TypeCase{"Trait + Send", kTraitObject}, TypeCase{"()", kTuple},
+                    TypeCase{"(u8,)", kTuple}, TypeCase{"(u8, u16)", kTuple}));
+
+TEST(ParserTypes, invisible_group_holds_the_inner_type) {
+  TokenSequence inner = spanned("Vec<u8>");
+  TokenSequence tokens;
+  tokens.push_group(Delimiter::None, inner, Span(99));
+  ParseResult<SyntaxType> ty = parse_type(tokens);
+  ASSERT_TRUE(ty.ok());
+  const TypeGroup* group = ty->as<TypeGroup>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->elem->is<TypePath>());
+  EXPECT_EQ(first_difference(tokens, to_tokens(*ty)), "");
+}
+
+TEST(ParserTypes, joint_double_ampersand_is_two_references) {
+  const TokenSequence tokens = spanned("&&'a mut T");
+  ASSERT_EQ(tokens[0].spacing, Spacing::Joint);
+  ParseResult<SyntaxType> ty = parse_type(tokens);
+  ASSERT_TRUE(ty.ok());
+  const TypeReference* outer = ty->as<TypeReference>();
+  ASSERT_NE(outer, nullptr);
+  EXPECT_FALSE(outer->lifetime.has_value());
+  const TypeReference* inner = outer->elem->as<TypeReference>();
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->lifetime->text(), "'a");
+  EXPECT_TRUE(inner->mut_token.has_value());
+  EXPECT_EQ(first_difference(tokens, to_tokens(*ty)), "");  // the joint spacing survives
+}
+
+TEST(ParserTypes, qualified_path_splits_trait_and_rest) {
+  ParseResult<SyntaxType> ty = parse_type(spanned("<Vec<T> as a::Tr<'x>>::Assoc::Deeper"));
+  ASSERT_TRUE(ty.ok());
+  const TypePath* path = ty->as<TypePath>();
+  ASSERT_TRUE(path->qself.has_value());
+  EXPECT_EQ(path->qself->position, 2u);
+  EXPECT_EQ(to_text(to_tokens(*path->qself->type)), "Vec < T >");
+  EXPECT_EQ(path->path.segments.size(), 4u);
+  EXPECT_EQ(path->path.segments[2].ident.text(), "Assoc");
+
+  ParseResult<SyntaxType> plain = parse_type(spanned("<T>::Value"));
+  const TypePath* p = plain->as<TypePath>();
+  EXPECT_EQ(p->qself->position, 0u);
+  EXPECT_TRUE(p->path.leading_colon.has_value());
+  EXPECT_EQ(p->path.segments.size(), 1u);
+}
+
+TEST(ParserTypes, generic_argument_forms) {
+  ParseResult<SyntaxType> ty = parse_type(
+      spanned("X<'a, T, 3, -1, { N }, true, Item = u8, Gat<'b> = &'b u8, C = 5, B: Clone + Send>"));
+  ASSERT_TRUE(ty.ok());
+  const auto& args = ty->as<TypePath>()->path.segments[0].arguments.angle_bracketed()->args;
+  ASSERT_EQ(args.size(), 10u);
+  EXPECT_NE(args[0].as<LifetimeName>(), nullptr);
+  EXPECT_NE(args[1].as<SyntaxType>(), nullptr);
+  EXPECT_NE(args[2].as<ConstArg>(), nullptr);
+  EXPECT_NE(args[3].as<ConstArg>(), nullptr);
+  EXPECT_NE(args[4].as<ConstArg>(), nullptr);
+  EXPECT_NE(args[5].as<ConstArg>(), nullptr);
+  EXPECT_EQ(args[6].as<AssocType>()->ident.text(), "Item");
+  EXPECT_TRUE(args[7].as<AssocType>()->generics.has_value());
+  EXPECT_NE(args[8].as<AssocConst>(), nullptr);
+  EXPECT_EQ(args[9].as<Constraint>()->bounds.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expressions: where they end
+
+struct ExprEndCase {
+  const char* source;
+  const char* expr;  // the parsed expression, printed
+  const char* rest;  // what the stream holds after it
+};
+
+class ExprEnds : public testing::TestWithParam<ExprEndCase> {};
+
+TEST_P(ExprEnds, at_exactly_the_right_token) {
+  const ExprEndCase& c = GetParam();
+  const TokenSequence tokens = spanned(c.source);
+  ParseStream input(tokens);
+  ParseResult<SyntaxExpr> e = input.parse_expr();
+  ASSERT_TRUE(e.ok()) << c.source << ": " << e.error().messages()[0].text;
+  EXPECT_EQ(to_text(to_tokens(*e)), to_text(spanned(c.expr))) << c.source;
+  TokenSequence rest;
+  while (!input.is_empty()) {
+    rest.push(*input.peek());
+    input.advance();
+  }
+  EXPECT_EQ(to_text(rest), to_text(spanned(c.rest))) << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parser, ExprEnds,
+    testing::Values(
+        ExprEndCase{"\"a\", skip", "\"a\"", ", skip"},
+        ExprEndCase{"\"a\"x, y", "\"a\"x", ", y"},
+        ExprEndCase{"1 + 2 * 3, b", "1 + 2 * 3", ", b"},
+        ExprEndCase{"a::b::<T>(x, y), z", "a::b::<T> (x, y)", ", z"},
+        ExprEndCase{"x.f::<u8>(1).g[0], z", "x.f::<u8> (1).g [0]", ", z"},
+        ExprEndCase{"a as u8 + 1, z", "a as u8 + 1", ", z"},
+        ExprEndCase{"-x as i64 >> 2, z", "- x as i64 >> 2", ", z"},
+        ExprEndCase{"a < b, c > d", "a < b", ", c > d"},
+        ExprEndCase{"[1, 2], z", "[1, 2]", ", z"},
+        ExprEndCase{"[0; 4], z", "[0; 4]", ", z"},
+        ExprEndCase{"(1, 2), z", "(1, 2)", ", z"},
+        ExprEndCase{"{ a, b }, z", "{a, b}", ", z"},
+        ExprEndCase{"m!(a, b), z", "m! (a, b)", ", z"},
+        ExprEndCase{"<T as Tr>::f(), z", "< T as Tr >::f ()", ", z"},
+        ExprEndCase{"0..10, z", "0 .. 10", ", z"},
+        ExprEndCase{"a.., z", "a ..", ", z"},
+        ExprEndCase{"..=5, z", "..= 5", ", z"},
+        ExprEndCase{"&mut x, z", "& mut x", ", z"},
+        ExprEndCase{"&&x, z", "&& x", ", z"},
+        ExprEndCase{"a && b || !c, z", "a && b || ! c", ", z"},
+        ExprEndCase{"a == b, z", "a == b", ", z"},
+        ExprEndCase{"x = 1", "x", "= 1"},
+        ExprEndCase{"a => b", "a", "=> b"},
+        ExprEndCase{"S { a: 1, b }.a, z", "S {a : 1, b}.a", ", z"},
+        ExprEndCase{"f()?, z", "f () ?", ", z"},
+        ExprEndCase{"t.0.1, z", "t.0.1", ", z"},
+        ExprEndCase{"if a { 1 } else if b { 2 } else { 3 }, z",
+                    "if a {1} else if b {2} else {3}", ", z"},
+        ExprEndCase{"match x { _ => 1 }, z", "match x {_ => 1}", ", z"},
+        ExprEndCase{"|a, b| a + b, z", "| a, b | a + b", ", z"},
+        ExprEndCase{"unsafe { f() }, z", "unsafe {f ()}", ", z"},
+        ExprEndCase{"true, false", "true", ", false"}));
+
+TEST(ParserExpr, binary_operators_bind_by_precedence) {
+  ParseResult<SyntaxExpr> e = parse_expr(spanned("1 + 2 * 3 - 4"));
+  ASSERT_TRUE(e.ok());
+  // ((1 + (2 * 3)) - 4)
+  const ExprBinary* minus = e->as<ExprBinary>();
+  ASSERT_NE(minus, nullptr);
+  EXPECT_EQ(minus->op.text(), "-");
+  const ExprBinary* plus = minus->left->as<ExprBinary>();
+  ASSERT_NE(plus, nullptr);
+  EXPECT_EQ(plus->op.text(), "+");
+  EXPECT_EQ(plus->right->as<ExprBinary>()->op.text(), "*");
+}
+
+TEST(ParserExpr, errors_name_what_was_expected) {
+  struct Case {
+    const char* source;
+    const char* message;
+  };
+  for (const Case& c : {Case{"", "unexpected end of input, expected expression"},
+                        Case{", a", "expected expression"}, Case{"1 +", "unexpected end of input, expected expression"},
+                        Case{"a b", "unexpected token"},
+                        Case{"x.f::<u8>", "unexpected end of input, expected parentheses"}}) {
+    ParseResult<SyntaxExpr> e = parse_expr(spanned(c.source));
+    ASSERT_FALSE(e.ok()) << c.source;
+    EXPECT_EQ(e.error().messages()[0].text, c.message) << c.source;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Depth
+
+TEST(ParserDepth, deeply_nested_references_are_an_error_not_a_crash) {
+  TokenSequence tokens;
+  for (int i = 0; i < 100000; ++i) tokens.push_punct('&', Spacing::Alone, Span(1 + i));
+  tokens.push_ident("u8", Span(200000));
+  ParseResult<SyntaxType> ty = parse_type(tokens);
+  ASSERT_FALSE(ty.ok());
+  EXPECT_EQ(ty.error().messages()[0].text, "nesting too deep");
+  EXPECT_EQ(ty.error().messages()[0].start, Span(1 + max_nesting_depth));
+}
+
+TEST(ParserDepth, deeply_nested_groups_are_an_error_not_a_crash) {
+  for (Delimiter d : {Delimiter::Parenthesis, Delimiter::Bracket, Delimiter::None}) {
+    TokenSequence tokens;
+    tokens.push_ident("u8");
+    for (int i = 0; i < 5000; ++i) {
+      TokenSequence outer;
+      outer.push_group(d, std::move(tokens), Span(5000 - i));
+      tokens = std::move(outer);
+    }
+    ParseResult<SyntaxType> ty = parse_type(tokens);
+    ASSERT_FALSE(ty.ok());
+    EXPECT_EQ(ty.error().messages()[0].text, "nesting too deep");
+    ParseResult<SyntaxExpr> e = parse_expr(tokens);
+    ASSERT_FALSE(e.ok());
+    EXPECT_EQ(e.error().messages()[0].text, "nesting too deep");
+  }
+}
+
+TEST(ParserDepth, deep_expressions_and_generic_arguments_are_errors) {
+  std::string unary(1000, '-');
+  unary += "1";
+  EXPECT_EQ(parse_expr(spanned(unary)).error().messages()[0].text, "nesting too deep");
+  std::string generics;
+  for (int i = 0; i < 200; ++i) generics += "A<";
+  generics += "u8";
+  for (int i = 0; i < 200; ++i) generics += ">";
+  EXPECT_EQ(parse_type(spanned(generics)).error().messages()[0].text, "nesting too deep");
+  // Well inside the limit everything parses.
+  std::string fine;
+  for (int i = 0; i < 40; ++i) fine += "Vec<";
+  fine += "u8";
+  for (int i = 0; i < 40; ++i) fine += ">";
+  EXPECT_TRUE(parse_type(spanned(fine)).ok());
+}
+
+// ---------------------------------------------------------------------------------------------
+// String contents
+
+TEST(ParserStringContents, every_token_carries_the_literal_span) {
+  StringLiteral lit = StringLiteral::make("Vec<&'a str>", Span(42));
+  ParseResult<SyntaxType> ty = parse_string_contents<SyntaxType>(lit);
+  ASSERT_TRUE(ty.ok());
+  std::vector<Span> spans;
+  std::function<void(const TokenSequence&)> collect = [&](const TokenSequence& ts) {
+    for (const TokenTree& t : ts) {
+      spans.push_back(t.span);
+      if (t.is_group()) collect(t.stream);
+    }
+  };
+  collect(to_tokens(*ty));
+  ASSERT_FALSE(spans.empty());
+  for (Span s : spans) EXPECT_EQ(s, Span(42));
+}
+
+TEST(ParserStringContents, node_kinds_parse_or_fail_as_a_whole) {
+  auto lit = [](const char* text) { return StringLiteral::make(text, Span(7)); };
+  EXPECT_TRUE(parse_string_contents<SyntaxPath>(lit("other::Wrapper<u8>")).ok());
+  EXPECT_TRUE(parse_string_contents<ExpressionPath>(lit("Vec::<u8>::new")).ok());
+  EXPECT_TRUE(parse_string_contents<ExpressionPath>(lit("<T as Default>::default")).ok());
+  EXPECT_EQ(parse_string_contents<LifetimeName>(lit("'de"))->text(), "'de");
+  EXPECT_FALSE(parse_string_contents<SyntaxType>(lit("Vec<")).ok());
+  EXPECT_FALSE(parse_string_contents<SyntaxType>(lit("u8 u8")).ok());
+  EXPECT_FALSE(parse_string_contents<SyntaxPath>(lit("")).ok());
+  EXPECT_FALSE(parse_string_contents<SyntaxType>(lit("\"unterminated")).ok());
+
+  ParseResult<BoundPredicateList> empty = parse_string_contents<BoundPredicateList>(lit(""));
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty->empty());
+  ParseResult<BoundPredicateList> two =
+      parse_string_contents<BoundPredicateList>(lit("T: Serialize, for<'a> &'a U: Into<V>,"));
+  ASSERT_TRUE(two.ok());
+  EXPECT_EQ(two->size(), 2u);
+  ParseResult<BoundPredicateList> bad = parse_string_contents<BoundPredicateList>(lit("T Clone"));
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().messages()[0].text, "expected `:`");
+  EXPECT_EQ(bad.error().messages()[0].start, Span(7));
+  ParseResult<BoundPredicateList> cut = parse_string_contents<BoundPredicateList>(lit("T:, U"));
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().messages()[0].text, "unexpected end of input, expected `:`");
+}
+
+TEST(ParserStringContents, own_grammar_readers_get_a_stream) {
+  StringLiteral lit = StringLiteral::make("'a + 'b", Span(3));
+  std::vector<std::string> seen;
+  ParseResult<int> result = parse_string_contents_with(lit, [&](ParseStream& in) -> ParseResult<int> {
+    while (!in.is_empty()) {
+      ParseResult<LifetimeName> l = in.parse_lifetime();
+      if (!l) return l.error();
+      seen.push_back(l->text());
+      if (in.is_empty()) break;
+      ParseResult<Punct> plus = in.parse_punct("+");
+      if (!plus) return plus.error();
+    }
+    return static_cast<int>(seen.size());
+  });
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(*result, 2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"'a", "'b"}));
+}
+
+TEST(ParserStringLiteral, decodes_tokens_with_suffix) {
+  TokenSequence tokens = spanned(R"("a\"b" r#"x"# "t"suf 5)");
+  auto plain = string_literal_from_token(tokens[0]);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->value, "a\"b");
+  EXPECT_EQ(plain->token_text, R"("a\"b")");
+  EXPECT_EQ(string_literal_from_token(tokens[1])->value, "x");
+  EXPECT_EQ(string_literal_from_token(tokens[2])->suffix, "suf");
+  EXPECT_FALSE(string_literal_from_token(tokens[3]).has_value());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stream and its lookahead
+
+TEST(ParseStreamPunct, matches_whole_operators_only) {
+  const TokenSequence tokens = spanned("== => :: = ->");
+  ParseStream in(tokens);
+  EXPECT_FALSE(in.peek_punct("="));
+  EXPECT_TRUE(in.peek_punct("=="));
+  in.advance(2);
+  EXPECT_FALSE(in.peek_punct("="));
+  EXPECT_TRUE(in.peek_punct("=>"));
+  in.advance(2);
+  EXPECT_FALSE(in.peek_punct(":"));
+  EXPECT_TRUE(in.peek_punct("::"));
+  in.advance(2);
+  EXPECT_TRUE(in.peek_punct("="));
+  in.advance();
+  EXPECT_TRUE(in.peek_punct("->"));
+}
+
+TEST(ParseStreamLookahead, lists_every_alternative) {
+  const TokenSequence tokens = spanned("x");
+  struct Case {
+    std::vector<const char*> ops;
+    const char* message;
+  };
+  for (const Case& c : {Case{{"="}, "expected `=`"}, Case{{"=", ","}, "expected `=` or `,`"},
+                        Case{{"=", ",", ";"}, "expected one of: `=`, `,`, `;`"}}) {
+    ParseStream in(tokens);
+    Lookahead lookahead(in);
+    for (const char* op : c.ops) EXPECT_FALSE(lookahead.peek_punct(op));
+    EXPECT_EQ(lookahead.error().messages()[0].text, c.message);
+    EXPECT_EQ(lookahead.error().messages()[0].start, tokens[0].span);
+  }
+}
+
+TEST(ParseStreamLookahead, pair_form_message_and_its_end_of_input_form) {
+  const TokenSequence tokens = spanned("rename x");
+  ParseStream in(tokens);
+  in.advance();
+  Lookahead at_token(in);
+  EXPECT_FALSE(at_token.peek_punct("="));
+  EXPECT_FALSE(at_token.peek_group(Delimiter::Parenthesis));
+  EXPECT_EQ(at_token.error().messages()[0].text, "expected `=` or parentheses");
+  EXPECT_EQ(at_token.error().messages()[0].start, tokens[1].span);
+
+  in.advance();
+  Lookahead at_end(in);
+  EXPECT_FALSE(at_end.peek_punct("="));
+  EXPECT_FALSE(at_end.peek_group(Delimiter::Parenthesis));
+  EXPECT_EQ(at_end.error().messages()[0].text,
+            "unexpected end of input, expected `=` or parentheses");
+  EXPECT_EQ(at_end.error().messages()[0].start, tokens[1].span);  // the last token
+}
+
+TEST(ParseStreamGroups, end_of_a_group_is_reported_at_the_group) {
+  const TokenSequence tokens = spanned("(a) b");
+  ParseStream in(tokens);
+  auto group = in.parse_group(Delimiter::Parenthesis);
+  ASSERT_TRUE(group.ok());
+  ParseStream& inner = group->second;
+  inner.advance();
+  CompileError e = inner.expected("`=`");
+  EXPECT_EQ(e.messages()[0].text, "unexpected end of input, expected `=`");
+  EXPECT_EQ(e.messages()[0].start, tokens[0].span);
+  EXPECT_TRUE(in.peek_ident("b"));
+}

@@ -1,0 +1,309 @@
+//! The Rust half of the bridge to the C++ engine: one call per derive, tokens in and out as byte
+//! buffers (engine/src/bridge/codec.hpp keeps the same description).
+//!
+//! A buffer is a flat run of records, groups bracketed by an open and a close record:
+//!
+//! ```text
+//! record     = tag payload
+//! tag 1      identifier        span text        (text without "r#")
+//! tag 2      raw identifier    span text        (text without "r#")
+//! tag 3      punct, alone      span byte        (one ASCII punctuation character)
+//! tag 4      punct, joint      span byte
+//! tag 5      literal           span text        (the literal's exact source text)
+//! tag 6..9   group open        span             (parenthesis, brace, bracket, none)
+//! tag 10     group close
+//! span       = varint          index into the call's span table, 0 = call site
+//! text       = varint length, then that many UTF-8 bytes
+//! varint     = unsigned LEB128, at most 32 bits
+//! ```
+//!
+//! Every open has its close; nothing follows the last record. The span table holds the call site
+//! and then the span of every input token in buffer order; it lives for one call only.
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use std::os::raw::{c_int, c_uchar, c_void};
+
+#[derive(Clone, Copy)]
+pub enum DeriveKind {
+    Serialize = 0,
+    Deserialize = 1,
+}
+
+const TAG_IDENT: u8 = 1;
+const TAG_RAW_IDENT: u8 = 2;
+const TAG_PUNCT_ALONE: u8 = 3;
+const TAG_PUNCT_JOINT: u8 = 4;
+const TAG_LITERAL: u8 = 5;
+const TAG_GROUP_PARENTHESIS: u8 = 6;
+const TAG_GROUP_BRACE: u8 = 7;
+const TAG_GROUP_BRACKET: u8 = 8;
+const TAG_GROUP_NONE: u8 = 9;
+const TAG_GROUP_CLOSE: u8 = 10;
+
+const STATUS_OK: c_int = 0;
+const STATUS_PANICKED: c_int = 1;
+
+type Sink = extern "C" fn(context: *mut c_void, data: *const c_uchar, length: usize);
+
+extern "C" {
+    fn tamro_engine_expand(
+        kind: u32,
+        input: *const c_uchar,
+        input_length: usize,
+        sink: Sink,
+        context: *mut c_void,
+    ) -> c_int;
+}
+
+/// Copies the engine's result into the `Vec<u8>` behind `context`. Called once per expansion.
+extern "C" fn collect(context: *mut c_void, data: *const c_uchar, length: usize) {
+    // SAFETY: `context` is the `&mut Vec<u8>` that `expand` passes for this call, and the engine
+    // hands a readable buffer of `length` bytes (any pointer when `length` is 0).
+    let out = unsafe { &mut *(context as *mut Vec<u8>) };
+    if length > 0 {
+        out.extend_from_slice(unsafe { std::slice::from_raw_parts(data, length) });
+    }
+}
+
+pub fn expand(kind: DeriveKind, input: TokenStream) -> TokenStream {
+    let mut spans = vec![Span::call_site()];
+    let buffer = encode(input, &mut spans);
+    let mut output = Vec::new();
+    // SAFETY: the input pointer and length describe `buffer`, which outlives the call; `collect`
+    // matches the sink signature and `output` is the `Vec<u8>` it expects.
+    let status = unsafe {
+        tamro_engine_expand(
+            kind as u32,
+            buffer.as_ptr(),
+            buffer.len(),
+            collect,
+            &mut output as *mut Vec<u8> as *mut c_void,
+        )
+    };
+    match status {
+        STATUS_OK => decode(&output, &spans),
+        STATUS_PANICKED => panic!("{}", String::from_utf8_lossy(&output)),
+        other => panic!(
+            "tamro_derive bridge: engine returned unknown status {}",
+            other
+        ),
+    }
+}
+
+fn write_varint(out: &mut Vec<u8>, mut value: u32) {
+    while value >= 0x80 {
+        out.push((value as u8 & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    out.push(value as u8);
+}
+
+fn write_text(out: &mut Vec<u8>, text: &str) {
+    let length = u32::try_from(text.len()).expect("tamro_derive bridge: token longer than 4 GiB");
+    write_varint(out, length);
+    out.extend_from_slice(text.as_bytes());
+}
+
+fn push_span(spans: &mut Vec<Span>, span: Span) -> u32 {
+    spans.push(span);
+    u32::try_from(spans.len() - 1).expect("tamro_derive bridge: more than 2^32 tokens")
+}
+
+/// Iterative, so that no nesting depth can exhaust the stack.
+fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
+    let mut out = Vec::with_capacity(1024);
+    let mut levels = vec![input.into_iter()];
+    while let Some(level) = levels.last_mut() {
+        let Some(tree) = level.next() else {
+            levels.pop();
+            if !levels.is_empty() {
+                out.push(TAG_GROUP_CLOSE);
+            }
+            continue;
+        };
+        match tree {
+            TokenTree::Ident(ident) => {
+                let text = ident.to_string();
+                let (tag, name) = match text.strip_prefix("r#") {
+                    Some(name) => (TAG_RAW_IDENT, name),
+                    None => (TAG_IDENT, text.as_str()),
+                };
+                out.push(tag);
+                write_varint(&mut out, push_span(spans, ident.span()));
+                write_text(&mut out, name);
+            }
+            TokenTree::Punct(punct) => {
+                out.push(match punct.spacing() {
+                    Spacing::Alone => TAG_PUNCT_ALONE,
+                    Spacing::Joint => TAG_PUNCT_JOINT,
+                });
+                write_varint(&mut out, push_span(spans, punct.span()));
+                out.push(punct.as_char() as u8);
+            }
+            TokenTree::Literal(literal) => {
+                out.push(TAG_LITERAL);
+                write_varint(&mut out, push_span(spans, literal.span()));
+                write_text(&mut out, &literal.to_string());
+            }
+            TokenTree::Group(group) => {
+                out.push(match group.delimiter() {
+                    Delimiter::Parenthesis => TAG_GROUP_PARENTHESIS,
+                    Delimiter::Brace => TAG_GROUP_BRACE,
+                    Delimiter::Bracket => TAG_GROUP_BRACKET,
+                    Delimiter::None => TAG_GROUP_NONE,
+                });
+                write_varint(&mut out, push_span(spans, group.span()));
+                levels.push(group.stream().into_iter());
+            }
+        }
+    }
+    out
+}
+
+struct Reader<'a> {
+    buffer: &'a [u8],
+    pos: usize,
+    spans: &'a [Span],
+}
+
+impl<'a> Reader<'a> {
+    fn fail(&self, fault: &str) -> ! {
+        panic!(
+            "tamro_derive bridge: malformed engine output: {} at byte {}",
+            fault, self.pos
+        )
+    }
+
+    fn byte(&mut self, what: &str) -> u8 {
+        match self.buffer.get(self.pos) {
+            Some(&b) => {
+                self.pos += 1;
+                b
+            }
+            None => self.fail(&format!("truncated before {}", what)),
+        }
+    }
+
+    fn varint(&mut self, what: &str) -> u32 {
+        let mut value = 0u32;
+        for shift in (0..35).step_by(7) {
+            let b = self.byte(what);
+            if shift == 28 && b & 0xF0 != 0 {
+                self.fail(&format!("{} does not fit in 32 bits", what));
+            }
+            value |= u32::from(b & 0x7F) << shift;
+            if b & 0x80 == 0 {
+                return value;
+            }
+        }
+        unreachable!("the fifth varint byte ends the value or fails")
+    }
+
+    fn span(&mut self, what: &str) -> Span {
+        let index = self.varint(what) as usize;
+        match self.spans.get(index) {
+            Some(&span) => span,
+            None => self.fail(&format!(
+                "span index {} out of range (the table has {})",
+                index,
+                self.spans.len()
+            )),
+        }
+    }
+
+    fn text(&mut self, what: &str) -> &'a str {
+        let length = self.varint(what) as usize;
+        let start = self.pos;
+        if length > self.buffer.len() - start {
+            self.fail(&format!("truncated inside {}", what));
+        }
+        self.pos += length;
+        let buffer: &'a [u8] = self.buffer;
+        match std::str::from_utf8(&buffer[start..start + length]) {
+            Ok(text) if !text.is_empty() => text,
+            Ok(_) => self.fail(&format!("empty {}", what)),
+            Err(_) => self.fail(&format!("{} is not UTF-8", what)),
+        }
+    }
+}
+
+fn is_punct_char(c: u8) -> bool {
+    b"=<>!~+-*/%^&|@.,;:#$?'".contains(&c)
+}
+
+/// Iterative like `encode`; a malformed buffer panics with the fault and its offset.
+fn decode(buffer: &[u8], spans: &[Span]) -> TokenStream {
+    let mut reader = Reader {
+        buffer,
+        pos: 0,
+        spans,
+    };
+    let mut top: Vec<TokenTree> = Vec::new();
+    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
+    while reader.pos < buffer.len() {
+        let tag = reader.byte("a tag");
+        let tree = match tag {
+            TAG_IDENT | TAG_RAW_IDENT => {
+                let span = reader.span("an identifier span");
+                let text = reader.text("identifier");
+                TokenTree::Ident(if tag == TAG_RAW_IDENT {
+                    Ident::new_raw(text, span)
+                } else {
+                    Ident::new(text, span)
+                })
+            }
+            TAG_PUNCT_ALONE | TAG_PUNCT_JOINT => {
+                let span = reader.span("a punctuation span");
+                let c = reader.byte("a punctuation character");
+                if !is_punct_char(c) {
+                    reader.fail(&format!("invalid punctuation character {:?}", c as char));
+                }
+                let spacing = if tag == TAG_PUNCT_JOINT {
+                    Spacing::Joint
+                } else {
+                    Spacing::Alone
+                };
+                let mut punct = Punct::new(c as char, spacing);
+                punct.set_span(span);
+                TokenTree::Punct(punct)
+            }
+            TAG_LITERAL => {
+                let span = reader.span("a literal span");
+                let text = reader.text("literal");
+                let Ok(mut literal) = text.parse::<Literal>() else {
+                    reader.fail(&format!("invalid literal `{}`", text));
+                };
+                literal.set_span(span);
+                TokenTree::Literal(literal)
+            }
+            TAG_GROUP_PARENTHESIS..=TAG_GROUP_NONE => {
+                let span = reader.span("a group span");
+                let delimiter = match tag {
+                    TAG_GROUP_PARENTHESIS => Delimiter::Parenthesis,
+                    TAG_GROUP_BRACE => Delimiter::Brace,
+                    TAG_GROUP_BRACKET => Delimiter::Bracket,
+                    _ => Delimiter::None,
+                };
+                open.push((delimiter, span, Vec::new()));
+                continue;
+            }
+            TAG_GROUP_CLOSE => {
+                let Some((delimiter, span, trees)) = open.pop() else {
+                    reader.fail("group close without an open group");
+                };
+                let mut group = Group::new(delimiter, trees.into_iter().collect());
+                group.set_span(span);
+                TokenTree::Group(group)
+            }
+            other => reader.fail(&format!("unknown tag {}", other)),
+        };
+        match open.last_mut() {
+            Some((_, _, trees)) => trees.push(tree),
+            None => top.push(tree),
+        }
+    }
+    if !open.is_empty() {
+        reader.fail("unterminated group");
+    }
+    top.into_iter().collect()
+}
