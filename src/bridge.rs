@@ -163,7 +163,7 @@ fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
 struct Reader<'a> {
     buffer: &'a [u8],
     pos: usize,
-    spans: &'a [Span],
+    span_count: usize,
 }
 
 impl<'a> Reader<'a> {
@@ -199,16 +199,15 @@ impl<'a> Reader<'a> {
         unreachable!("the fifth varint byte ends the value or fails")
     }
 
-    fn span(&mut self, what: &str) -> Span {
+    fn span(&mut self, what: &str) -> usize {
         let index = self.varint(what) as usize;
-        match self.spans.get(index) {
-            Some(&span) => span,
-            None => self.fail(&format!(
+        if index >= self.span_count {
+            self.fail(&format!(
                 "span index {} out of range (the table has {})",
-                index,
-                self.spans.len()
-            )),
+                index, self.span_count
+            ));
         }
+        index
     }
 
     fn text(&mut self, what: &str) -> &'a str {
@@ -231,26 +230,32 @@ fn is_punct_char(c: u8) -> bool {
     b"=<>!~+-*/%^&|@.,;:#$?'".contains(&c)
 }
 
+/// What `decode_with` builds each token with; span arguments are checked indices into the table.
+trait Build {
+    type Tree;
+    fn ident(&mut self, text: &str, raw: bool, span: usize) -> Self::Tree;
+    fn punct(&mut self, c: char, spacing: Spacing, span: usize) -> Self::Tree;
+    /// None when `text` is no literal.
+    fn literal(&mut self, text: &str, span: usize) -> Option<Self::Tree>;
+    fn group(&mut self, delimiter: Delimiter, trees: Vec<Self::Tree>, span: usize) -> Self::Tree;
+}
+
 /// Iterative like `encode`; a malformed buffer panics with the fault and its offset.
-fn decode(buffer: &[u8], spans: &[Span]) -> TokenStream {
+fn decode_with<B: Build>(buffer: &[u8], span_count: usize, build: &mut B) -> Vec<B::Tree> {
     let mut reader = Reader {
         buffer,
         pos: 0,
-        spans,
+        span_count,
     };
-    let mut top: Vec<TokenTree> = Vec::new();
-    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
+    let mut top = Vec::new();
+    let mut open: Vec<(Delimiter, usize, Vec<B::Tree>)> = Vec::new();
     while reader.pos < buffer.len() {
         let tag = reader.byte("a tag");
         let tree = match tag {
             TAG_IDENT | TAG_RAW_IDENT => {
                 let span = reader.span("an identifier span");
                 let text = reader.text("identifier");
-                TokenTree::Ident(if tag == TAG_RAW_IDENT {
-                    Ident::new_raw(text, span)
-                } else {
-                    Ident::new(text, span)
-                })
+                build.ident(text, tag == TAG_RAW_IDENT, span)
             }
             TAG_PUNCT_ALONE | TAG_PUNCT_JOINT => {
                 let span = reader.span("a punctuation span");
@@ -263,18 +268,15 @@ fn decode(buffer: &[u8], spans: &[Span]) -> TokenStream {
                 } else {
                     Spacing::Alone
                 };
-                let mut punct = Punct::new(c as char, spacing);
-                punct.set_span(span);
-                TokenTree::Punct(punct)
+                build.punct(c as char, spacing, span)
             }
             TAG_LITERAL => {
                 let span = reader.span("a literal span");
                 let text = reader.text("literal");
-                let Ok(mut literal) = text.parse::<Literal>() else {
-                    reader.fail(&format!("invalid literal `{}`", text));
-                };
-                literal.set_span(span);
-                TokenTree::Literal(literal)
+                match build.literal(text, span) {
+                    Some(tree) => tree,
+                    None => reader.fail(&format!("invalid literal `{}`", text)),
+                }
             }
             TAG_GROUP_PARENTHESIS..=TAG_GROUP_NONE => {
                 let span = reader.span("a group span");
@@ -291,9 +293,7 @@ fn decode(buffer: &[u8], spans: &[Span]) -> TokenStream {
                 let Some((delimiter, span, trees)) = open.pop() else {
                     reader.fail("group close without an open group");
                 };
-                let mut group = Group::new(delimiter, trees.into_iter().collect());
-                group.set_span(span);
-                TokenTree::Group(group)
+                build.group(delimiter, trees, span)
             }
             other => reader.fail(&format!("unknown tag {}", other)),
         };
@@ -305,5 +305,154 @@ fn decode(buffer: &[u8], spans: &[Span]) -> TokenStream {
     if !open.is_empty() {
         reader.fail("unterminated group");
     }
-    top.into_iter().collect()
+    top
+}
+
+/// Builds the compiler's tokens, with spans from the call's table.
+struct CompilerTokens<'a> {
+    spans: &'a [Span],
+}
+
+impl Build for CompilerTokens<'_> {
+    type Tree = TokenTree;
+
+    fn ident(&mut self, text: &str, raw: bool, span: usize) -> TokenTree {
+        let span = self.spans[span];
+        TokenTree::Ident(if raw {
+            Ident::new_raw(text, span)
+        } else {
+            Ident::new(text, span)
+        })
+    }
+
+    fn punct(&mut self, c: char, spacing: Spacing, span: usize) -> TokenTree {
+        let mut punct = Punct::new(c, spacing);
+        punct.set_span(self.spans[span]);
+        TokenTree::Punct(punct)
+    }
+
+    fn literal(&mut self, text: &str, span: usize) -> Option<TokenTree> {
+        let mut literal = text.parse::<Literal>().ok()?;
+        literal.set_span(self.spans[span]);
+        Some(TokenTree::Literal(literal))
+    }
+
+    fn group(&mut self, delimiter: Delimiter, trees: Vec<TokenTree>, span: usize) -> TokenTree {
+        let mut group = Group::new(delimiter, trees.into_iter().collect());
+        group.set_span(self.spans[span]);
+        TokenTree::Group(group)
+    }
+}
+
+fn decode(buffer: &[u8], spans: &[Span]) -> TokenStream {
+    decode_with(buffer, spans.len(), &mut CompilerTokens { spans })
+        .into_iter()
+        .collect()
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    /// Tokens as text, so that tests run outside a macro expansion.
+    struct Text;
+
+    impl Build for Text {
+        type Tree = String;
+
+        fn ident(&mut self, text: &str, raw: bool, span: usize) -> String {
+            format!("{}{}@{}", if raw { "r#" } else { "" }, text, span)
+        }
+
+        fn punct(&mut self, c: char, spacing: Spacing, span: usize) -> String {
+            let joint = if spacing == Spacing::Joint { "+" } else { "" };
+            format!("{}{}@{}", c, joint, span)
+        }
+
+        fn literal(&mut self, text: &str, span: usize) -> Option<String> {
+            (text != "bad").then(|| format!("{}@{}", text, span))
+        }
+
+        fn group(&mut self, delimiter: Delimiter, trees: Vec<String>, span: usize) -> String {
+            format!("{:?}@{}[{}]", delimiter, span, trees.join(" "))
+        }
+    }
+
+    fn decode_text(buffer: &[u8], span_count: usize) -> String {
+        decode_with(buffer, span_count, &mut Text).join(" ")
+    }
+
+    #[test]
+    fn decodes_the_bytes_the_engine_writes() {
+        // The same bytes as the engine's own format test.
+        let buffer = [
+            2, 1, 2, b'f', b'n', 8, 2, 4, 0xAC, 0x02, b':', 5, 0, 1, b'1', 10, 1, 3, 1, b'a',
+        ];
+        assert_eq!(
+            decode_text(&buffer, 301),
+            "r#fn@1 Bracket@2[:+@300 1@0] a@3"
+        );
+    }
+
+    #[test]
+    fn malformed_output_panics_with_the_fault() {
+        let cases: &[(&[u8], &str)] = &[
+            (&[0], "unknown tag 0 at byte 1"),
+            (&[1], "truncated before an identifier span at byte 1"),
+            (&[1, 0, 5, b'a'], "truncated inside identifier at byte 3"),
+            (&[1, 0, 0], "empty identifier at byte 3"),
+            (&[1, 0, 1, 0xFF], "identifier is not UTF-8 at byte 4"),
+            (
+                &[1, 7, 1, b'a'],
+                "span index 7 out of range (the table has 2) at byte 2",
+            ),
+            (
+                &[1, 0xFF, 0xFF, 0xFF, 0xFF, 0x10],
+                "an identifier span does not fit in 32 bits at byte 6",
+            ),
+            (&[3, 0, b'a'], "invalid punctuation character 'a' at byte 3"),
+            (
+                &[5, 0, 3, b'b', b'a', b'd'],
+                "invalid literal `bad` at byte 6",
+            ),
+            (&[10], "group close without an open group at byte 1"),
+            (&[6, 0, 7, 0], "unterminated group at byte 4"),
+        ];
+        for &(buffer, fault) in cases {
+            let panic = std::panic::catch_unwind(|| decode_text(buffer, 2))
+                .expect_err(&format!("accepted a buffer with fault: {}", fault));
+            let message = panic.downcast_ref::<String>().cloned().unwrap_or_default();
+            let expected = format!("tamro_derive bridge: malformed engine output: {}", fault);
+            assert_eq!(message, expected);
+        }
+    }
+
+    #[test]
+    fn deep_nesting_decodes_without_recursion() {
+        let depth = 200_000;
+        let mut buffer = vec![6, 0].repeat(depth);
+        buffer.extend_from_slice(&[1, 0, 1, b'x']);
+        buffer.extend(std::iter::repeat(10).take(depth));
+        let trees = decode_with(&buffer, 1, &mut Counted);
+        assert_eq!(trees, vec![depth + 1]);
+    }
+
+    /// Counts tokens, so that a deep tree costs no deep string.
+    struct Counted;
+
+    impl Build for Counted {
+        type Tree = usize;
+        fn ident(&mut self, _: &str, _: bool, _: usize) -> usize {
+            1
+        }
+        fn punct(&mut self, _: char, _: Spacing, _: usize) -> usize {
+            1
+        }
+        fn literal(&mut self, _: &str, _: usize) -> Option<usize> {
+            Some(1)
+        }
+        fn group(&mut self, _: Delimiter, trees: Vec<usize>, _: usize) -> usize {
+            1 + trees.iter().sum::<usize>()
+        }
+    }
 }

@@ -376,27 +376,6 @@ TEST(AttrReaders, with_paths_get_a_segment_at_the_span_of_the_first_token) {
   EXPECT_TRUE(tamro::testing::finish_and_describe(collector, source.names).empty());
 }
 
-struct EscapeCase {
-  const char* text;
-  const char* quoted;
-};
-
-class QuotedEscaped : public ::testing::TestWithParam<EscapeCase> {};
-TEST_P(QuotedEscaped, escapes_quotes_backslashes_and_control_characters) {
-  EXPECT_EQ(quoted_escaped(GetParam().text), GetParam().quoted);
-}
-INSTANTIATE_TEST_SUITE_P(Table, QuotedEscaped,
-                         ::testing::Values(EscapeCase{"", "\"\""}, EscapeCase{"Vec<", "\"Vec<\""},
-                                           EscapeCase{"a\"b\\c", "\"a\\\"b\\\\c\""},
-                                           EscapeCase{"\t\r\n", "\"\\t\\r\\n\""},
-                                           EscapeCase{"\x01\x7f", "\"\\u{1}\\u{7f}\""},
-                                           EscapeCase{"'été'", "\"'été'\""},
-                                           EscapeCase{"\xc2\x85", "\"\\u{85}\""}));
-
-TEST(AttrReaders, nul_is_escaped_as_backslash_zero) {
-  EXPECT_EQ(quoted_escaped(std::string_view("a\0b", 3)), "\"a\\0b\"");
-}
-
 TEST(AttrReaders, path_text_without_blanks_glues_every_token) {
   tamro::testing::SourceItem source("#[a :: b] struct S;");
   EXPECT_EQ(path_text_without_blanks(source.item.attrs.front().path), "a::b");

@@ -278,6 +278,9 @@ TEST(Literal, debug_quoted_writes_values_like_a_debug_formatted_str) {
       {"\x01\x1B\x7F", R"("\u{1}\u{1b}\u{7f}")"},
       {"'a + 'b", R"("'a + 'b")"},
       {"über", R"("über")"},
+      {"'été'", R"("'été'")"},
+      {"\xc2\x85", R"("\u{85}")"},
+      {"a\u00a0b\u200bc", R"("a\u{a0}b\u{200b}c")"},
   };
   for (const EncodeCase& c : cases) EXPECT_EQ(debug_quoted(c.value), c.text);
 }

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "internals/ctxt.hpp"
+#include "syntax/literal.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::internals {
@@ -23,74 +24,7 @@ std::string text_of(AttributeWord word) {
   return text;
 }
 
-// Appends the code point starting at `text[i]` and returns its length; invalid UTF-8 cannot
-// reach here (literal values are decoded text), but a stray byte is passed through alone.
-std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& cp) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char lead = byte(0);
-  std::size_t len = lead < 0x80           ? 1
-                    : (lead >> 5) == 0x6  ? 2
-                    : (lead >> 4) == 0xE  ? 3
-                    : (lead >> 3) == 0x1E ? 4
-                                          : 1;
-  if (i + len > text.size()) len = 1;
-  if (len == 1) {
-    cp = lead;
-    return 1;
-  }
-  cp = lead & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (byte(k) & 0x3F);
-  return len;
-}
-
 }  // namespace
-
-std::string quoted_escaped(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    const std::size_t len = decode_utf8(text, i, cp);
-    switch (cp) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-          out += "\\u{";
-          bool started = false;
-          for (int shift = 20; shift >= 0; shift -= 4) {
-            const unsigned digit = (cp >> shift) & 0xF;
-            if (digit != 0 || started || shift == 0) {
-              out += hex[digit];
-              started = true;
-            }
-          }
-          out += '}';
-        } else {
-          out.append(text.substr(i, len));
-        }
-    }
-    i += len;
-  }
-  out += '"';
-  return out;
-}
 
 std::string path_text_without_blanks(const syntax::SyntaxPath& path) {
   std::string text = syntax::to_text(syntax::to_tokens(path));
@@ -309,7 +243,7 @@ ParseResult<std::optional<syntax::SyntaxType>> string_value_to_type(const ErrorC
   ParseResult<syntax::SyntaxType> type = syntax::parse_string_contents<syntax::SyntaxType>(literal);
   if (!type) {
     collector.report_spanned(
-        literal, "failed to parse type: " + text_of(key) + " = " + quoted_escaped(literal.value));
+        literal, "failed to parse type: " + text_of(key) + " = " + syntax::debug_quoted(literal.value));
     return std::optional<syntax::SyntaxType>();
   }
   return std::optional<syntax::SyntaxType>(std::move(*type));
@@ -326,7 +260,7 @@ ParseResult<std::optional<PathKind>> string_value_to(const ErrorCollector& colle
   const StringLiteral& literal = **string;
   ParseResult<PathKind> path = syntax::parse_string_contents<PathKind>(literal);
   if (!path) {
-    collector.report_spanned(literal, "failed to parse path: " + quoted_escaped(literal.value));
+    collector.report_spanned(literal, "failed to parse path: " + syntax::debug_quoted(literal.value));
     return std::optional<PathKind>();
   }
   return std::optional<PathKind>(std::move(*path));
@@ -389,7 +323,7 @@ ParseResult<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collect
       });
   if (!parsed) {
     collector.report_spanned(
-        literal, "failed to parse borrowed lifetimes: " + quoted_escaped(literal.value));
+        literal, "failed to parse borrowed lifetimes: " + syntax::debug_quoted(literal.value));
     return LifetimeSet();
   }
   if (lifetimes.empty()) {

@@ -122,8 +122,4 @@ std::string path_text_without_blanks(const syntax::SyntaxPath& path);
 syntax::ExpressionPath path_with_segment(const syntax::ExpressionPath& path,
                                          std::string_view segment);
 
-// A text between quotation marks, with `"`, `\` and control characters escaped, as the
-// failed-to-parse messages quote a value.
-std::string quoted_escaped(std::string_view text);
-
 }  // namespace tamro::internals

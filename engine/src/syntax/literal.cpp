@@ -58,6 +58,39 @@ void append_unicode_escape(std::string& out, char32_t c) {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
+// Characters a reader of a message could not see or tell apart: controls, spaces other than
+// U+0020, invisible format characters, private use and noncharacters.
+bool is_non_printable(char32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;  // controls
+  switch (cp) {
+    case 0x00A0:
+    case 0x00AD:
+    case 0x061C:
+    case 0x06DD:
+    case 0x070F:
+    case 0x1680:
+    case 0x180E:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+      return true;
+    default:
+      break;
+  }
+  if (cp >= 0x0600 && cp <= 0x0605) return true;    // prepended format characters
+  if (cp >= 0x2000 && cp <= 0x200F) return true;    // spaces other than U+0020, zero widths, marks
+  if (cp >= 0x202A && cp <= 0x202E) return true;    // bidirectional embeddings
+  if (cp >= 0x2060 && cp <= 0x206F) return true;    // invisible operators, isolates
+  if (cp >= 0xFFF9 && cp <= 0xFFFB) return true;    // interlinear annotation
+  if (cp >= 0xE000 && cp <= 0xF8FF) return true;    // private use
+  if (cp >= 0xF0000) return true;                   // supplementary private use
+  if (cp >= 0xE0000 && cp <= 0xE0FFF) return true;  // tags, variation selectors supplement
+  return (cp & 0xFFFE) == 0xFFFE;                   // noncharacters
+}
+
 // Bytes inside a quoted string that stand for themselves in every kind of string.
 constexpr auto plain_string_bytes = [] {
   std::array<bool, 256> table{};
@@ -689,7 +722,7 @@ std::string debug_quoted(std::string_view value) {
         out += "\\0";
         break;
       default:
-        if (is_control(u.code)) {
+        if (is_non_printable(u.code)) {
           append_unicode_escape(out, u.code);
         } else {
           out.append(value.substr(i, u.length));

@@ -83,7 +83,8 @@ std::string byte_string_literal_text(std::string_view bytes);
 std::string suffixed_integer_text(std::uint64_t value, std::string_view suffix);
 
 // The value written double-quoted for messages, in the manner of a Rust `{:?}` of a `str`:
-// \", \\, \n, \r, \t, \0, and \u{..} for the other control characters.
+// \", \\, \n, \r, \t, \0, and \u{..} for every other character a reader could not see
+// (controls, unusual spaces, invisible format characters, private use, noncharacters).
 std::string debug_quoted(std::string_view value);
 
 }  // namespace tamro::syntax

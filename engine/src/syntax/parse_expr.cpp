@@ -58,11 +58,11 @@ std::optional<CompileError> expr_list(ParseStream& inner, Punctuated<SyntaxExpr>
   while (!inner.is_empty()) {
     ParseResult<SyntaxExpr> e = inner.parse_expr();
     if (!e) return e.error();
-    list.items.push_back(std::move(*e));
+    append(list.items, std::move(*e));
     if (inner.is_empty()) break;
     ParseResult<Punct> comma = inner.parse_punct(",");
     if (!comma) return comma.error();
-    list.separators.push_back(*comma);
+    append(list.separators, *comma);
   }
   return std::nullopt;
 }
@@ -167,10 +167,10 @@ ParseResult<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
                                      Boxed<SyntaxExpr>(std::move(*len))}};
       }
       ExprArray array{delim, {}};
-      array.elems.items.push_back(std::move(*first));
+      append(array.elems.items, std::move(*first));
       if (!inner.is_empty()) {
         TRY(comma, inner.parse_punct(","));
-        array.elems.separators.push_back(*comma);
+        append(array.elems.separators, *comma);
         if (auto error = expr_list(inner, array.elems)) return *error;
       }
       return SyntaxExpr{std::move(array)};
@@ -180,9 +180,9 @@ ParseResult<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
       TRY(first, inner.parse_expr());
       if (inner.is_empty()) return SyntaxExpr{ExprParen{delim, Boxed<SyntaxExpr>(std::move(*first))}};
       ExprTuple tuple{delim, {}};
-      tuple.elems.items.push_back(std::move(*first));
+      append(tuple.elems.items, std::move(*first));
       TRY(comma, inner.parse_punct(","));
-      tuple.elems.separators.push_back(*comma);
+      append(tuple.elems.separators, *comma);
       if (auto error = expr_list(inner, tuple.elems)) return *error;
       return SyntaxExpr{std::move(tuple)};
     }

@@ -48,10 +48,10 @@ ParseResult<FieldList> field_list_of(ParseStream& in, Delimiter delimiter) {
   ParseStream& inner = group->second;
   while (!inner.is_empty()) {
     TRY(field, field_of(inner, list.kind == FieldListKind::Named));
-    list.fields.items.push_back(std::move(*field));
+    append(list.fields.items, std::move(*field));
     if (inner.is_empty()) break;
     TRY(comma, inner.parse_punct(","));
-    list.fields.separators.push_back(*comma);
+    append(list.fields.separators, *comma);
   }
   return list;
 }
@@ -116,10 +116,10 @@ ParseResult<EnumBody> enum_body_of(ParseStream& in, GenericParams& generics) {
   ParseStream& inner = group->second;
   while (!inner.is_empty()) {
     TRY(variant, variant_of(inner));
-    body.variants.items.push_back(std::move(*variant));
+    append(body.variants.items, std::move(*variant));
     if (inner.is_empty()) break;
     TRY(comma, inner.parse_punct(","));
-    body.variants.separators.push_back(*comma);
+    append(body.variants.separators, *comma);
   }
   return body;
 }

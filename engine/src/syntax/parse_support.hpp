@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "syntax/parser.hpp"
 
@@ -13,6 +14,14 @@
   if (!var) return std::move(var.error())
 
 namespace tamro::syntax::parse_support {
+
+// Appends to a list of the tree, making room for a few entries at once: most lists are short, and
+// growing them one by one would allocate for every entry.
+template <class Vector, class Value>
+void append(Vector& list, Value&& value) {
+  if (list.capacity() == 0) list.reserve(4);
+  list.push_back(std::forward<Value>(value));
+}
 
 // Holds one level of nesting of a stream for the duration of a recursive parse.
 class Nesting {

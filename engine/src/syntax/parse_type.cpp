@@ -57,10 +57,10 @@ ParseResult<PathSegment> parse_segment(ParseStream& in, PathStyle style) {
     ParseStream& inner = group->second;
     while (!inner.is_empty()) {
       TRY(ty, inner.parse_type());
-      args.inputs.items.push_back(std::move(*ty));
+      append(args.inputs.items, std::move(*ty));
       if (inner.is_empty()) break;
       TRY(comma, inner.parse_punct(","));
-      args.inputs.separators.push_back(*comma);
+      append(args.inputs.separators, *comma);
     }
     if (std::optional<Punct> arrow = in.consume_punct("->")) {
       TRY(ty, in.parse_type_without_plus());
@@ -76,9 +76,9 @@ std::optional<CompileError> parse_segments(ParseStream& in, PathStyle style, Syn
   while (true) {
     ParseResult<PathSegment> segment = parse_segment(in, style);
     if (!segment) return segment.error();
-    path.segments.items.push_back(std::move(*segment));
+    append(path.segments.items, std::move(*segment));
     if (!peek_path_continuation(in, style)) return std::nullopt;
-    path.segments.separators.push_back(*in.consume_punct("::"));
+    append(path.segments.separators, *in.consume_punct("::"));
   }
 }
 
@@ -120,7 +120,7 @@ ParseResult<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
   if (qself.position == 0) {
     path.leading_colon = *colons;
   } else {
-    path.segments.separators.push_back(*colons);
+    append(path.segments.separators, *colons);
   }
   if (std::optional<CompileError> error = parse_segments(in, style, path)) return *error;
   result.qself = std::move(qself);
@@ -166,11 +166,11 @@ ParseResult<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes
       break;
     }
     TRY(ty, inner.parse_type());
-    fn.inputs.items.push_back(BareFnArg{std::move(*attrs), std::move(name),
+    append(fn.inputs.items, BareFnArg{std::move(*attrs), std::move(name),
                                         Boxed<SyntaxType>(std::move(*ty))});
     if (inner.is_empty()) break;
     TRY(comma, inner.parse_punct(","));
-    fn.inputs.separators.push_back(*comma);
+    append(fn.inputs.separators, *comma);
   }
   if (std::optional<Punct> arrow = in.consume_punct("->")) {
     TRY(ty, in.parse_type_without_plus());
@@ -182,14 +182,14 @@ ParseResult<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes
 // The rest of a bare trait object (no `dyn`) whose first bound is already parsed.
 ParseResult<SyntaxType> trait_object_after(ParseStream& in, TypeParamBound first, bool allow_plus) {
   TypeTraitObject object;
-  object.bounds.items.push_back(std::move(first));
+  append(object.bounds.items, std::move(first));
   if (allow_plus && in.peek_punct("+")) {
-    object.bounds.separators.push_back(*in.consume_punct("+"));
+    append(object.bounds.separators, *in.consume_punct("+"));
     if (can_start_bound(in)) {
       TRY(rest, parse_bounds(in, true, false));
       for (std::size_t i = 0; i < rest->items.size(); ++i) {
-        object.bounds.items.push_back(std::move(rest->items[i]));
-        if (i < rest->separators.size()) object.bounds.separators.push_back(rest->separators[i]);
+        append(object.bounds.items, std::move(rest->items[i]));
+        if (i < rest->separators.size()) append(object.bounds.separators, rest->separators[i]);
       }
     }
   }
@@ -221,13 +221,13 @@ ParseResult<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
   if (inner.is_empty()) return SyntaxType{std::move(tuple)};
   TRY(first, inner.parse_type());
   if (inner.is_empty()) return SyntaxType{TypeParen{delim, Boxed<SyntaxType>(std::move(*first))}};
-  tuple.elems.items.push_back(std::move(*first));
+  append(tuple.elems.items, std::move(*first));
   while (!inner.is_empty()) {
     TRY(comma, inner.parse_punct(","));
-    tuple.elems.separators.push_back(*comma);
+    append(tuple.elems.separators, *comma);
     if (inner.is_empty()) break;
     TRY(elem, inner.parse_type());
-    tuple.elems.items.push_back(std::move(*elem));
+    append(tuple.elems.items, std::move(*elem));
   }
   return SyntaxType{std::move(tuple)};
 }
@@ -407,9 +407,9 @@ ParseResult<Bounds> parse_bounds(ParseStream& in, bool allow_plus, bool allow_em
   if (allow_empty && !can_start_bound(in)) return bounds;
   while (true) {
     TRY(bound, in.parse_bound());
-    bounds.items.push_back(std::move(*bound));
+    append(bounds.items, std::move(*bound));
     if (!allow_plus || !in.peek_punct("+")) break;
-    bounds.separators.push_back(*in.consume_punct("+"));
+    append(bounds.separators, *in.consume_punct("+"));
     if (!can_start_bound(in)) break;
   }
   return bounds;
@@ -418,9 +418,9 @@ ParseResult<Bounds> parse_bounds(ParseStream& in, bool allow_plus, bool allow_em
 ParseResult<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(ParseStream& in) {
   Punctuated<LifetimeName, Separator::Plus> bounds;
   while (in.peek_lifetime()) {
-    bounds.items.push_back(*in.parse_lifetime());
+    append(bounds.items, *in.parse_lifetime());
     if (!in.peek_punct("+")) break;
-    bounds.separators.push_back(*in.consume_punct("+"));
+    append(bounds.separators, *in.consume_punct("+"));
   }
   return bounds;
 }
@@ -454,10 +454,10 @@ ParseResult<AngleBracketedArgs> ParseStream::parse_angle_bracketed_args() {
   args.lt = take_first_char(*this);
   while (!peek_char(*this, '>')) {
     TRY(arg, generic_argument_of(*this));
-    args.args.items.push_back(std::move(*arg));
+    append(args.args.items, std::move(*arg));
     if (peek_char(*this, '>')) break;
     if (!peek_punct(",")) return expected("`,` or `>`");
-    args.args.separators.push_back(*consume_punct(","));
+    append(args.args.separators, *consume_punct(","));
   }
   args.gt = take_first_char(*this);
   return args;
@@ -510,10 +510,10 @@ ParseResult<BoundLifetimes> ParseStream::parse_bound_lifetimes() {
   while (!peek_char(*this, '>')) {
     TRY(attrs, parse_outer_attributes(*this));
     TRY(param, lifetime_param_of(*this, std::move(*attrs)));
-    result.lifetimes.items.push_back(std::move(*param));
+    append(result.lifetimes.items, std::move(*param));
     if (peek_char(*this, '>')) break;
     if (!peek_punct(",")) return expected("`,` or `>`");
-    result.lifetimes.separators.push_back(*consume_punct(","));
+    append(result.lifetimes.separators, *consume_punct(","));
   }
   result.gt = take_first_char(*this);
   return result;
@@ -551,7 +551,7 @@ ParseResult<GenericParams> ParseStream::parse_generics() {
     TRY(attrs, parse_outer_attributes(*this));
     if (peek_lifetime()) {
       TRY(param, lifetime_param_of(*this, std::move(*attrs)));
-      generics.params.items.push_back(GenericParam{std::move(*param)});
+      append(generics.params.items, GenericParam{std::move(*param)});
     } else if (peek_ident("const")) {
       ConstParam param;
       param.attrs = std::move(*attrs);
@@ -566,7 +566,7 @@ ParseResult<GenericParams> ParseStream::parse_generics() {
         TRY(value, parse_const_value(*this));
         param.default_value = Boxed<SyntaxExpr>(std::move(*value));
       }
-      generics.params.items.push_back(GenericParam{std::move(param)});
+      append(generics.params.items, GenericParam{std::move(param)});
     } else {
       Lookahead lookahead(*this);
       if (!lookahead.peek_lifetime() && !lookahead.peek_ident()) {
@@ -584,11 +584,11 @@ ParseResult<GenericParams> ParseStream::parse_generics() {
         TRY(ty, parse_type());
         param.default_type = Boxed<SyntaxType>(std::move(*ty));
       }
-      generics.params.items.push_back(GenericParam{std::move(param)});
+      append(generics.params.items, GenericParam{std::move(param)});
     }
     if (peek_char(*this, '>')) break;
     if (!peek_punct(",")) return expected("`,` or `>`");
-    generics.params.separators.push_back(*consume_punct(","));
+    append(generics.params.separators, *consume_punct(","));
   }
   generics.gt = take_first_char(*this);
   return generics;
@@ -600,9 +600,9 @@ ParseResult<WhereClause> ParseStream::parse_where_clause() {
   clause.where_token = *where_token;
   while (!is_empty() && !peek_group(Delimiter::Brace) && !peek_punct(";")) {
     TRY(predicate, parse_bound_predicate());
-    clause.predicates.items.push_back(std::move(*predicate));
+    append(clause.predicates.items, std::move(*predicate));
     if (!peek_punct(",")) break;
-    clause.predicates.separators.push_back(*consume_punct(","));
+    append(clause.predicates.separators, *consume_punct(","));
   }
   return clause;
 }
