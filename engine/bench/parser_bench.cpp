@@ -21,14 +21,13 @@ std::string large_item(int variants) {
     const std::string n = std::to_string(i);
     switch (i % 4) {
       case 0:
-        text += "    /// Unit variant " + n + ".\n    #[tamro(rename = \"u" + n + "\")]\n    Unit" + n +
-                ",\n";
+        text += "    /// Unit variant " + n + ".\n    #[tamro(rename = \"u" + n + "\")]\n    Unit" +
+                n + ",\n";
         break;
-      case 1:
-        text += "    Tuple" + n + "(u8, &'a str, Option<Vec<T>>, [u16; N]),\n";
-        break;
+      case 1: text += "    Tuple" + n + "(u8, &'a str, Option<Vec<T>>, [u16; N]),\n"; break;
       case 2:
-        text += "    Struct" + n + " {\n        #[tamro(default, skip_serializing_if = \"Option::is_none\")]\n"
+        text += "    Struct" + n +
+                " {\n        #[tamro(default, skip_serializing_if = \"Option::is_none\")]\n"
                 "        pub name: Option<std::borrow::Cow<'a, str>>,\n        values: "
                 "std::collections::HashMap<String, Box<dyn Fn(&T) -> bool + Send + 'a>>,\n"
                 "        raw: *const <T as IntoIterator>::Item,\n    },\n";
@@ -53,9 +52,9 @@ std::size_t count_tokens(const TokenSequence& tokens) {
 
 void set_counters(benchmark::State& state, std::size_t bytes, std::size_t tokens) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.counters["ns_per_token"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * tokens),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_token"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * tokens),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["tokens"] = static_cast<double>(tokens);
 }
 
@@ -68,9 +67,6 @@ void BM_LexAndParseItem(benchmark::State& state) {
     benchmark::DoNotOptimize(item);
   }
   set_counters(state, text.size(), tokens);
-  state.counters["ns_per_token"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * tokens),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ParseItem(benchmark::State& state) {

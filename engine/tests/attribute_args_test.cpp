@@ -1,9 +1,10 @@
+#include "syntax/attribute_args.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "syntax/attribute_args.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
@@ -95,8 +96,8 @@ TEST_P(AttributeForms, other_than_a_parenthesised_list_fail_with_the_exact_messa
 INSTANTIATE_TEST_SUITE_P(
     WalkAttributeArgs, AttributeForms,
     testing::Values(
-        FormCase{"#[tamro]", "expected attribute arguments in parentheses: #[tamro(...)]",
-                 Span(3), Span(3)},
+        FormCase{"#[tamro]", "expected attribute arguments in parentheses: #[tamro(...)]", Span(3),
+                 Span(3)},
         FormCase{"#[a::b]", "expected attribute arguments in parentheses: #[a::b(...)]", Span(3),
                  Span(6)},
         FormCase{"#[::a]", "expected attribute arguments in parentheses: #[::a(...)]", Span(3),
@@ -139,13 +140,11 @@ TEST_P(AttributeWalks, visit_items_in_order_and_stop_at_the_first_error) {
 INSTANTIATE_TEST_SUITE_P(
     WalkAttributeArgs, AttributeWalks,
     testing::Values(
-        WalkCase{"#[tamro()]", {}, ""},
-        WalkCase{"#[tamro(skip)]", {"skip"}, ""},
+        WalkCase{"#[tamro()]", {}, ""}, WalkCase{"#[tamro(skip)]", {"skip"}, ""},
         WalkCase{"#[tamro(rename = \"a\", skip)]", {"rename = \"a\"", "skip"}, ""},
         WalkCase{"#[tamro(rename = \"a\", skip,)]", {"rename = \"a\"", "skip"}, ""},
-        WalkCase{"#[tamro(crate = \"x\", type = 1, a::b)]",
-                 {"crate = \"x\"", "type = 1", "a :: b"},
-                 ""},
+        WalkCase{
+            "#[tamro(crate = \"x\", type = 1, a::b)]", {"crate = \"x\"", "type = 1", "a :: b"}, ""},
         WalkCase{"#[tamro(rename(serialize = \"a\", deserialize = \"b\",), flatten)]",
                  {"rename(serialize = \"a\"; deserialize = \"b\")", "flatten"},
                  ""},
@@ -169,8 +168,8 @@ TEST(WalkAttributeArgs, errors_inside_the_list_point_at_the_token_or_the_group) 
   EXPECT_EQ(error->messages()[0].start, Span(8));
 
   Fixture g("#[tamro(rename)]");
-  std::optional<CompileError> missing = walk_attribute_args(
-      g.attr(), [](NestedAttribute& item) -> std::optional<CompileError> {
+  std::optional<CompileError> missing =
+      walk_attribute_args(g.attr(), [](NestedAttribute& item) -> std::optional<CompileError> {
         ParseResult<Punct> eq = item.input.parse_punct("=");
         if (!eq) return eq.error();
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "bridge/codec.hpp"
 #include "bridge/entry.hpp"
+#include "internals/ctxt.hpp"
 #include "panic.hpp"
 #include "syntax/tokens.hpp"
 
@@ -270,6 +271,30 @@ TEST(BridgeEntry, the_barrier_catches_every_exception_and_keeps_its_message) {
     Received r;
     EXPECT_EQ(tamro::bridge::run_guarded(c.body, nullptr, receive, &r), c.status) << c.message;
     EXPECT_EQ(r.calls, 1);
+    EXPECT_EQ(r.data, c.message);
+  }
+}
+
+TEST(BridgeEntry, an_unfinished_error_collector_panics_unless_another_panic_unwinds) {
+  struct Case {
+    std::string (*body)(void*);
+    const char* message;
+  };
+  const Case cases[] = {
+      {[](void*) -> std::string {
+         const auto collector = tamro::internals::ErrorCollector::start();
+         return "unreachable";
+       },
+       "forgot to check for errors"},
+      {[](void*) -> std::string {
+         const auto collector = tamro::internals::ErrorCollector::start();
+         tamro::panic("the first panic");
+       },
+       "the first panic"},
+  };
+  for (const Case& c : cases) {
+    Received r;
+    EXPECT_EQ(tamro::bridge::run_guarded(c.body, nullptr, receive, &r), tamro_status_panicked);
     EXPECT_EQ(r.data, c.message);
   }
 }

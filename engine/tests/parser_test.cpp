@@ -1,3 +1,5 @@
+#include "syntax/parser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "syntax/ast.hpp"
 #include "syntax/lexer.hpp"
-#include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
 
 using namespace tamro::syntax;
@@ -27,7 +28,8 @@ TokenSequence spanned(const std::string& source) {
   LexResult lexed = lex(source);
   if (!lexed) {
     ADD_FAILURE() << "lexing failed: " << lexed.error().message << " at offset "
-                  << lexed.error().offset << "\n" << source;
+                  << lexed.error().offset << "\n"
+                  << source;
     return {};
   }
   TokenSequence tokens = std::move(lexed).tokens();
@@ -41,7 +43,7 @@ std::string first_difference(const TokenSequence& want, const TokenSequence& got
                              const std::string& where = "") {
   for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
     const std::string at = where + "[" + std::to_string(i) + "]";
-    if (i >= want.size()) return at + ": extra token in output: " + to_text(got) ;
+    if (i >= want.size()) return at + ": extra token in output: " + to_text(got);
     if (i >= got.size()) return at + ": output ends early";
     const TokenTree& a = want[i];
     const TokenTree& b = got[i];
@@ -154,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         ItemErrorCase{"struct S {} ;", "unexpected token", ";"},
         ItemErrorCase{"enum E {} struct S;", "unexpected token", "struct"},
         ItemErrorCase{"struct S(u8)", "unexpected end of input, expected `;`", "("},
-        ItemErrorCase{"struct S", "unexpected end of input, expected one of: `where`, curly braces, "
-                                  "parentheses, `;`",
+        ItemErrorCase{"struct S",
+                      "unexpected end of input, expected one of: `where`, curly braces, "
+                      "parentheses, `;`",
                       "S"},
         ItemErrorCase{"struct S = 1;", "expected one of: `where`, curly braces, parentheses, `;`",
                       "="},
@@ -178,8 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         ItemErrorCase{"struct S { a: Vec<u8 }", "unexpected end of input, expected `,` or `>`",
                       "{"},
         ItemErrorCase{"struct S { a: <T as Tr>, }", "expected `::`", ","},
-        ItemErrorCase{"#[a b] struct S;", "expected one of: `::`, `=`, parentheses, square "
-                                          "brackets, curly braces",
+        ItemErrorCase{"#[a b] struct S;",
+                      "expected one of: `::`, `=`, parentheses, square "
+                      "brackets, curly braces",
                       "b"},
         ItemErrorCase{"#[a = 1 2] struct S;", "unexpected token", "2"}));
 
@@ -218,11 +222,11 @@ TEST(ParserItem, field_list_kinds_follow_the_delimiters) {
     FieldListKind kind;
     std::size_t count;
   };
-  for (const Case& c : {Case{"struct S;", FieldListKind::Unit, 0},
-                        Case{"struct S();", FieldListKind::Unnamed, 0},
-                        Case{"struct S(u8);", FieldListKind::Unnamed, 1},
-                        Case{"struct S(u8, u8,);", FieldListKind::Unnamed, 2},
-                        Case{"struct S {}", FieldListKind::Named, 0}}) {
+  for (const Case& c :
+       {Case{"struct S;", FieldListKind::Unit, 0}, Case{"struct S();", FieldListKind::Unnamed, 0},
+        Case{"struct S(u8);", FieldListKind::Unnamed, 1},
+        Case{"struct S(u8, u8,);", FieldListKind::Unnamed, 2},
+        Case{"struct S {}", FieldListKind::Named, 0}}) {
     ParseResult<ParsedItem> item = parse_item(spanned(c.source));
     ASSERT_TRUE(item.ok()) << c.source;
     EXPECT_EQ(item->struct_body()->fields.kind, c.kind) << c.source;
@@ -257,8 +261,8 @@ TEST(ParserItem, union_is_a_contextual_keyword) {
 }
 
 TEST(ParserItem, attributes_keep_their_meta_form) {
-  ParseResult<ParsedItem> item = parse_item(spanned(
-      "/// doc\n#[tamro(rename = \"x\")] #[non_exhaustive] #[a::b = 3] #[c[1]] struct S;"));
+  ParseResult<ParsedItem> item = parse_item(
+      spanned("/// doc\n#[tamro(rename = \"x\")] #[non_exhaustive] #[a::b = 3] #[c[1]] struct S;"));
   ASSERT_TRUE(item.ok());
   ASSERT_EQ(item->attrs.size(), 5u);
   const Attribute& doc = item->attrs[0];
@@ -278,10 +282,10 @@ TEST(ParserItem, visibility_forms) {
     std::size_t kind;  // index in Visibility::kind
     const char* path;
   };
-  for (const Case& c : {Case{"a: u8", 0, ""}, Case{"pub a: u8", 1, ""},
-                        Case{"pub(crate) a: u8", 2, "crate"}, Case{"pub(self) a: u8", 2, "self"},
-                        Case{"pub(super) a: u8", 2, "super"},
-                        Case{"pub(in crate::m) a: u8", 2, "crate :: m"}}) {
+  for (const Case& c :
+       {Case{"a: u8", 0, ""}, Case{"pub a: u8", 1, ""}, Case{"pub(crate) a: u8", 2, "crate"},
+        Case{"pub(self) a: u8", 2, "self"}, Case{"pub(super) a: u8", 2, "super"},
+        Case{"pub(in crate::m) a: u8", 2, "crate :: m"}}) {
     ParseResult<ParsedItem> item = parse_item(spanned(std::string("struct S { ") + c.field + " }"));
     ASSERT_TRUE(item.ok()) << c.field;
     const Visibility& vis = item->struct_body()->fields.fields[0].vis;
@@ -318,8 +322,21 @@ TEST_P(TypeForms, parse_as_their_kind_and_print_back) {
 }
 
 enum : std::size_t {
-  kArray, kBareFn, kGroup, kImplTrait, kInfer, kMacro, kNever, kParen, kPath, kPtr, kReference,
-  kSlice, kTraitObject, kTuple, kVerbatim
+  kArray,
+  kBareFn,
+  kGroup,
+  kImplTrait,
+  kInfer,
+  kMacro,
+  kNever,
+  kParen,
+  kPath,
+  kPtr,
+  kReference,
+  kSlice,
+  kTraitObject,
+  kTuple,
+  kVerbatim
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -328,9 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"fn()", kBareFn}, TypeCase{"fn(u8) -> u16", kBareFn},
                     TypeCase{"for<'a> unsafe extern \"C\" fn(a: &'a u8, ...) -> T", kBareFn},
                     TypeCase{"extern fn(_: u8)", kBareFn},
-                    TypeCase{"impl Iterator<Item = u8> + Send", kImplTrait},
-                    TypeCase{"_", kInfer}, TypeCase{"m!(x)", kMacro},
-                    TypeCase{"a::m![x]", kMacro}, TypeCase{"!", kNever},
+                    TypeCase{"impl Iterator<Item = u8> + Send", kImplTrait}, TypeCase{"_", kInfer},
+                    TypeCase{"m!(x)", kMacro}, TypeCase{"a::m![x]", kMacro}, TypeCase{"!", kNever},
                     TypeCase{"(u8)", kParen}, TypeCase{"(dyn A + B)", kParen},
                     TypeCase{"Vec<u8>", kPath}, TypeCase{"<T as Tr>::X", kPath},
                     TypeCase{"<T>::X", kPath}, TypeCase{"::std::vec::Vec<u8>", kPath},
@@ -353,6 +369,49 @@ TEST(ParserTypes, invisible_group_holds_the_inner_type) {
   ASSERT_NE(group, nullptr);
   EXPECT_TRUE(group->elem->is<TypePath>());
   EXPECT_EQ(first_difference(tokens, to_tokens(*ty)), "");
+}
+
+// What a `macro_rules!` macro hands over: `$vis`, `$meta` (in `#[$meta]`), `$bound` and `$ty`
+// arrive wrapped in invisible groups.
+TEST(ParserItem, invisible_groups_from_macro_fragments_parse_and_print_back) {
+  auto group = [](Delimiter d, const char* source, std::uint32_t span) {
+    LexResult lexed = lex(source, Span(span));
+    TokenSequence inner = std::move(lexed).tokens();
+    TokenSequence out;
+    out.push_group(d, std::move(inner), Span(span));
+    return out;
+  };
+  TokenSequence tokens;
+  tokens.push_punct('#', Spacing::Alone, Span(1));
+  tokens.push_group(Delimiter::Bracket, group(Delimiter::None, "doc = \"x\"", 2), Span(3));
+  tokens.push_punct('#', Spacing::Alone, Span(4));
+  tokens.push_group(Delimiter::Bracket, group(Delimiter::None, "tamro(rename = \"y\")", 5),
+                    Span(6));
+  tokens.append(group(Delimiter::None, "pub(crate)", 7));
+  tokens.push_ident("struct", Span(8));
+  tokens.push_ident("S", Span(9));
+  tokens.push_punct('<', Spacing::Alone, Span(10));
+  tokens.push_ident("T", Span(11));
+  tokens.push_punct(':', Spacing::Alone, Span(12));
+  tokens.append(group(Delimiter::None, "std::fmt::Debug", 13));
+  tokens.push_punct('>', Spacing::Alone, Span(14));
+  TokenSequence fields = group(Delimiter::None, "", 15);  // an empty `$vis`
+  fields.append(group(Delimiter::None, "Vec<T>", 16));
+  tokens.push_group(Delimiter::Parenthesis, fields, Span(17));
+  tokens.push_punct(';', Spacing::Alone, Span(18));
+
+  ParseResult<ParsedItem> item = parse_item(tokens);
+  ASSERT_TRUE(item.ok()) << item.error().messages()[0].text;
+  ASSERT_EQ(item->attrs.size(), 2u);
+  EXPECT_TRUE(item->attrs[0].name_value() != nullptr);
+  EXPECT_EQ(to_text(item->attrs[1].list()->tokens), "rename = \"y\"");
+  EXPECT_TRUE(std::holds_alternative<VisRestricted>(item->vis.kind));
+  const TypeParam* t = item->generics.params[0].as<TypeParam>();
+  EXPECT_EQ(t->bounds[0].trait()->path.segments.size(), 3u);
+  const SyntaxField& field = item->struct_body()->fields.fields[0];
+  EXPECT_TRUE(field.vis.is_inherited());
+  EXPECT_TRUE(field.type.is<TypeGroup>());
+  EXPECT_EQ(first_difference(tokens, to_tokens(*item)), "");
 }
 
 TEST(ParserTypes, joint_double_ampersand_is_two_references) {
@@ -400,7 +459,7 @@ TEST(ParserTypes, generic_argument_forms) {
   EXPECT_NE(args[4].as<ConstArg>(), nullptr);
   EXPECT_NE(args[5].as<ConstArg>(), nullptr);
   EXPECT_EQ(args[6].as<AssocType>()->ident.text(), "Item");
-  EXPECT_TRUE(args[7].as<AssocType>()->generics.has_value());
+  EXPECT_TRUE(static_cast<bool>(args[7].as<AssocType>()->generics));
   EXPECT_NE(args[8].as<AssocConst>(), nullptr);
   EXPECT_EQ(args[9].as<Constraint>()->bounds.size(), 2u);
 }
@@ -434,34 +493,26 @@ TEST_P(ExprEnds, at_exactly_the_right_token) {
 INSTANTIATE_TEST_SUITE_P(
     Parser, ExprEnds,
     testing::Values(
-        ExprEndCase{"\"a\", skip", "\"a\"", ", skip"},
-        ExprEndCase{"\"a\"x, y", "\"a\"x", ", y"},
+        ExprEndCase{"\"a\", skip", "\"a\"", ", skip"}, ExprEndCase{"\"a\"x, y", "\"a\"x", ", y"},
         ExprEndCase{"1 + 2 * 3, b", "1 + 2 * 3", ", b"},
         ExprEndCase{"a::b::<T>(x, y), z", "a::b::<T> (x, y)", ", z"},
         ExprEndCase{"x.f::<u8>(1).g[0], z", "x.f::<u8> (1).g [0]", ", z"},
         ExprEndCase{"a as u8 + 1, z", "a as u8 + 1", ", z"},
         ExprEndCase{"-x as i64 >> 2, z", "- x as i64 >> 2", ", z"},
-        ExprEndCase{"a < b, c > d", "a < b", ", c > d"},
-        ExprEndCase{"[1, 2], z", "[1, 2]", ", z"},
-        ExprEndCase{"[0; 4], z", "[0; 4]", ", z"},
-        ExprEndCase{"(1, 2), z", "(1, 2)", ", z"},
-        ExprEndCase{"{ a, b }, z", "{a, b}", ", z"},
-        ExprEndCase{"m!(a, b), z", "m! (a, b)", ", z"},
+        ExprEndCase{"a < b, c > d", "a < b", ", c > d"}, ExprEndCase{"[1, 2], z", "[1, 2]", ", z"},
+        ExprEndCase{"[0; 4], z", "[0; 4]", ", z"}, ExprEndCase{"(1, 2), z", "(1, 2)", ", z"},
+        ExprEndCase{"{ a, b }, z", "{a, b}", ", z"}, ExprEndCase{"m!(a, b), z", "m! (a, b)", ", z"},
         ExprEndCase{"<T as Tr>::f(), z", "< T as Tr >::f ()", ", z"},
-        ExprEndCase{"0..10, z", "0 .. 10", ", z"},
-        ExprEndCase{"a.., z", "a ..", ", z"},
-        ExprEndCase{"..=5, z", "..= 5", ", z"},
-        ExprEndCase{"&mut x, z", "& mut x", ", z"},
+        ExprEndCase{"0..10, z", "0 .. 10", ", z"}, ExprEndCase{"a.., z", "a ..", ", z"},
+        ExprEndCase{"..=5, z", "..= 5", ", z"}, ExprEndCase{"&mut x, z", "& mut x", ", z"},
         ExprEndCase{"&&x, z", "&& x", ", z"},
         ExprEndCase{"a && b || !c, z", "a && b || ! c", ", z"},
-        ExprEndCase{"a == b, z", "a == b", ", z"},
-        ExprEndCase{"x = 1", "x", "= 1"},
+        ExprEndCase{"a == b, z", "a == b", ", z"}, ExprEndCase{"x = 1", "x", "= 1"},
         ExprEndCase{"a => b", "a", "=> b"},
         ExprEndCase{"S { a: 1, b }.a, z", "S {a : 1, b}.a", ", z"},
-        ExprEndCase{"f()?, z", "f () ?", ", z"},
-        ExprEndCase{"t.0.1, z", "t.0.1", ", z"},
-        ExprEndCase{"if a { 1 } else if b { 2 } else { 3 }, z",
-                    "if a {1} else if b {2} else {3}", ", z"},
+        ExprEndCase{"f()?, z", "f () ?", ", z"}, ExprEndCase{"t.0.1, z", "t.0.1", ", z"},
+        ExprEndCase{"if a { 1 } else if b { 2 } else { 3 }, z", "if a {1} else if b {2} else {3}",
+                    ", z"},
         ExprEndCase{"match x { _ => 1 }, z", "match x {_ => 1}", ", z"},
         ExprEndCase{"|a, b| a + b, z", "| a, b | a + b", ", z"},
         ExprEndCase{"unsafe { f() }, z", "unsafe {f ()}", ", z"},
@@ -486,7 +537,8 @@ TEST(ParserExpr, errors_name_what_was_expected) {
     const char* message;
   };
   for (const Case& c : {Case{"", "unexpected end of input, expected expression"},
-                        Case{", a", "expected expression"}, Case{"1 +", "unexpected end of input, expected expression"},
+                        Case{", a", "expected expression"},
+                        Case{"1 +", "unexpected end of input, expected expression"},
                         Case{"a b", "unexpected token"},
                         Case{"x.f::<u8>", "unexpected end of input, expected parentheses"}}) {
     ParseResult<SyntaxExpr> e = parse_expr(spanned(c.source));
@@ -592,17 +644,18 @@ TEST(ParserStringContents, node_kinds_parse_or_fail_as_a_whole) {
 TEST(ParserStringContents, own_grammar_readers_get_a_stream) {
   StringLiteral lit = StringLiteral::make("'a + 'b", Span(3));
   std::vector<std::string> seen;
-  ParseResult<int> result = parse_string_contents_with(lit, [&](ParseStream& in) -> ParseResult<int> {
-    while (!in.is_empty()) {
-      ParseResult<LifetimeName> l = in.parse_lifetime();
-      if (!l) return l.error();
-      seen.push_back(l->text());
-      if (in.is_empty()) break;
-      ParseResult<Punct> plus = in.parse_punct("+");
-      if (!plus) return plus.error();
-    }
-    return static_cast<int>(seen.size());
-  });
+  ParseResult<int> result =
+      parse_string_contents_with(lit, [&](ParseStream& in) -> ParseResult<int> {
+        while (!in.is_empty()) {
+          ParseResult<LifetimeName> l = in.parse_lifetime();
+          if (!l) return l.error();
+          seen.push_back(l->text());
+          if (in.is_empty()) break;
+          ParseResult<Punct> plus = in.parse_punct("+");
+          if (!plus) return plus.error();
+        }
+        return static_cast<int>(seen.size());
+      });
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(*result, 2);
   EXPECT_EQ(seen, (std::vector<std::string>{"'a", "'b"}));

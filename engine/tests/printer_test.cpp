@@ -1,3 +1,5 @@
+#include "syntax/printer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "syntax/generics.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/parser.hpp"
-#include "syntax/printer.hpp"
 
 using namespace tamro::syntax;
 
@@ -67,18 +68,16 @@ TEST_P(SplitGenericsViews, print_the_three_views) {
 INSTANTIATE_TEST_SUITE_P(
     Printer, SplitGenericsViews,
     testing::Values(
-        SplitCase{"struct S;", "", "", ""},
-        SplitCase{"struct S<>;", "", "", ""},
+        SplitCase{"struct S;", "", "", ""}, SplitCase{"struct S<>;", "", "", ""},
         SplitCase{"struct S<T> where;", "<T>", "<T>", ""},
         SplitCase{"struct S<'a: 'b, 'b, T: Clone + 'a = u8, const N: usize = 3> where T: Copy "
                   "{ x: T }",
-                  "<'a: 'b, 'b, T: Clone + 'a, const N: usize>", "<'a, 'b, T, N>",
-                  "where T: Copy"},
+                  "<'a: 'b, 'b, T: Clone + 'a, const N: usize>", "<'a, 'b, T, N>", "where T: Copy"},
         SplitCase{"struct S<T, 'a, const N: usize, U>(T);", "<'a, T, const N: usize, U>",
                   "<'a, T, N, U>", ""},
-        SplitCase{"struct S<T: ?Sized + for<'x> Fn(&'x u8),>(T) where T: Send, for<'y> &'y T: Debug,;",
-                  "<T: ?Sized + for<'x> Fn(&'x u8)>", "<T>",
-                  "where T: Send, for<'y> &'y T: Debug,"},
+        SplitCase{
+            "struct S<T: ?Sized + for<'x> Fn(&'x u8),>(T) where T: Send, for<'y> &'y T: Debug,;",
+            "<T: ?Sized + for<'x> Fn(&'x u8)>", "<T>", "where T: Send, for<'y> &'y T: Debug,"},
         SplitCase{"enum E<T: Default = ()> where T: Clone { A(T) }", "<T: Default>", "<T>",
                   "where T: Clone"}));
 
@@ -106,7 +105,7 @@ TEST(PrinterEdits, appended_predicates_get_a_where_clause_and_call_site_commas) 
   ParseResult<SyntaxPath> bound = parse_path(spanned("_tamro::Serialize"));
   ASSERT_TRUE(bound.ok());
   Bounds bounds;
-  bounds.push(TypeParamBound{TraitBound{std::nullopt, std::nullopt, std::nullopt, *bound}});
+  bounds.push(TypeParamBound{TraitBound{std::nullopt, std::nullopt, {}, *bound}});
   generics.make_where_clause().predicates.push(BoundPredicate{PredicateType{
       std::nullopt, SyntaxType::from_ident(Identifier("T", Span(77))), Punct::make(":"), bounds}});
   EXPECT_EQ(printed(*generics.where_clause), text_of("where T: Copy, T: _tamro::Serialize"));
@@ -158,8 +157,8 @@ TEST(PrinterEdits, self_prefix_becomes_a_qualified_path_with_the_original_colons
 }
 
 TEST(PrinterEdits, qualified_paths_print_trait_segments_inside_the_brackets) {
-  for (const char* source : {"<T as a::Tr<u8>>::X::Y", "<T>::X", "<T as ::Tr>::X",
-                             "<<T as A>::B as C>::D"}) {
+  for (const char* source :
+       {"<T as a::Tr<u8>>::X::Y", "<T>::X", "<T as ::Tr>::X", "<<T as A>::B as C>::D"}) {
     const TokenSequence tokens = spanned(source);
     ParseResult<SyntaxType> ty = parse_type(tokens);
     ASSERT_TRUE(ty.ok()) << source;
@@ -174,7 +173,10 @@ TEST(PrinterEdits, qualified_paths_print_trait_segments_inside_the_brackets) {
 TEST(PrinterEdits, replaced_nodes_print_in_place) {
   ParsedItem item = item_of("struct S { a: Option<Self>, b: u8 }");
   SyntaxField& a = item.struct_body()->fields.fields[0];
-  SyntaxType& arg = *a.type.as<TypePath>()->path.segments[0].arguments.angle_bracketed()->args[0]
+  SyntaxType& arg = *a.type.as<TypePath>()
+                         ->path.segments[0]
+                         .arguments.angle_bracketed()
+                         ->args[0]
                          .as<SyntaxType>();
   arg = *parse_type(spanned("S<'a, T>"));
   EXPECT_EQ(printed(item), text_of("struct S { a: Option<S<'a, T> >, b: u8 }"));

@@ -46,8 +46,8 @@ void send(tamro_engine_sink sink, void* context, std::string_view bytes) noexcep
 
 int run_guarded(std::string (*body)(void*), void* body_context, tamro_engine_sink sink,
                 void* sink_context) noexcept {
-  // The message is copied into the sink inside each handler, while the exception is alive; a
-  // failure to build a message of our own (out of memory) falls back to a fixed text.
+  // Each handler hands its message over while the exception object, which owns the text, is
+  // still alive; the sink copies it, so nothing needs to outlive the handler.
   try {
     const std::string result = body(body_context);
     send(sink, sink_context, result);

@@ -102,8 +102,8 @@ bool walk_tamro_attribute(const ErrorCollector& collector, const syntax::Attribu
 // True when the next token is `=`: the item is written in the `key = value` form.
 bool item_has_value(const syntax::NestedAttribute& item);
 
-// Where an item starts, for errors that span the item: from the first token of its path to the
-// last token read for it (the key alone when nothing was read after it).
+// Where an item starts, for errors that span the item: from the first identifier of its path to
+// the last token read for it (the key alone when nothing was read after it).
 class ItemSpan {
  public:
   explicit ItemSpan(const syntax::NestedAttribute& item);

@@ -16,6 +16,15 @@ namespace {
 
 using namespace tamro::syntax;
 
+// The self type's tokens come from a parsed identifier and parsed generics, so they always form
+// a path type; anything else is a broken invariant, reported with the parser's own message.
+SyntaxType parse_self_type(const TokenSequence& tokens) {
+  ParseResult<SyntaxType> parsed = parse_type(tokens);
+  if (!parsed) panic(parsed.error().messages().front().text);
+  if (!parsed->is<TypePath>()) unreachable("the self type is a path type");
+  return std::move(*parsed);
+}
+
 bool is_lone_self(const SyntaxPath& path) {
   return !path.leading_colon && path.segments.size() == 1 && path.segments[0].ident == "Self" &&
          path.segments[0].arguments.is_none();
@@ -27,11 +36,7 @@ class SelfTypeSubstituter {
     TokenSequence tokens;
     to_tokens(item.ident, tokens);
     to_tokens(split_generics(item.generics).type_args, tokens);
-    ParseResult<SyntaxType> parsed = parse_type(tokens);
-    if (!parsed || !parsed->is<TypePath>()) {
-      panic("internal error: the self type does not parse: " + to_text(tokens));
-    }
-    self_tokens_ = to_tokens(*parsed);
+    self_tokens_ = to_tokens(parse_self_type(tokens));
   }
 
   void rewrite_generics(GenericParams& generics) {
@@ -61,12 +66,7 @@ class SelfTypeSubstituter {
  private:
   // The self type, every token at `span`, as a freshly parsed path type.
   SyntaxType self_type_spanned(Span span) const {
-    TokenSequence tokens = set_stream_span(self_tokens_, span);
-    ParseResult<SyntaxType> parsed = parse_type(tokens);
-    if (!parsed || !parsed->is<TypePath>()) {
-      panic("internal error: the self type does not parse: " + to_text(tokens));
-    }
-    return std::move(*parsed);
+    return parse_self_type(set_stream_span(self_tokens_, span));
   }
 
   void rewrite_field_list(FieldList& fields) {

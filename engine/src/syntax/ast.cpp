@@ -6,7 +6,8 @@
 namespace tamro::syntax {
 
 Punct Punct::make(std::string_view text, Span span) {
-  if (text.empty() || text.size() > 3) panic("internal error: operator of bad length: " + std::string(text));
+  if (text.empty() || text.size() > 3)
+    panic("internal error: operator of bad length: " + std::string(text));
   Punct p;
   p.len = static_cast<std::uint8_t>(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,8 +1,10 @@
 #pragma once
 
-// CHANGED (16:40): `TypeBareFn::lifetimes`, `::abi` and `::variadic` are nullable `Boxed` values
+// CHANGED (after the interface was published): `TypeBareFn::lifetimes`, `::abi` and `::variadic` are nullable `Boxed` values
 // instead of `std::optional` (same use: `if (fn.abi) fn.abi->...`). `PathArguments::kind` holds
 // boxed alternatives: use its accessors (`angle_bracketed()`, `parenthesized()`, `set`, `clear`).
+// CHANGED (later): `TraitBound::lifetimes` and the `generics` of `AssocType`, `AssocConst` and
+// `Constraint` are nullable `Boxed` values instead of `std::optional`.
 //
 // Syntax tree of one struct, enum or union definition and of the pieces that helper attributes
 // spell out (types, paths, expressions, where-predicates, lifetimes).
@@ -182,8 +184,8 @@ struct LifetimeName {
 
 // A string literal (`"..."` or a raw string `r#"..."#`), decoded.
 struct StringLiteral {
-  std::string value;       // the decoded contents
-  std::string suffix;      // text right after the closing quote ("" for none)
+  std::string value;   // the decoded contents
+  std::string suffix;  // text right after the closing quote ("" for none)
   Span span;
   std::string token_text;  // the literal exactly as written, printed back
 
@@ -317,6 +319,8 @@ struct Attribute {
   Delim brackets;
   SyntaxPath path;
   std::variant<std::monostate, MetaList, MetaNameValue> meta;  // monostate: the path alone
+  // The invisible group around the meta when a macro wrote `#[$meta]`.
+  std::optional<Delim> meta_group;
 
   AttrStyle style() const { return bang ? AttrStyle::Inner : AttrStyle::Outer; }
   const MetaList* list() const { return std::get_if<MetaList>(&meta); }
@@ -340,6 +344,8 @@ struct VisRestricted {
 
 struct Visibility {
   std::variant<VisInherited, VisPublic, VisRestricted> kind;
+  // The invisible group a macro's `$vis` arrives in, when it did (possibly empty).
+  std::optional<Delim> group;
 
   bool is_inherited() const { return std::holds_alternative<VisInherited>(kind); }
 };
@@ -365,9 +371,9 @@ struct BoundLifetimes {
 
 // `?Sized`, `for<'a> Fn(&'a u8)`, `(Trait)`.
 struct TraitBound {
-  std::optional<Delim> paren;
-  std::optional<Punct> question;  // `?`
-  std::optional<BoundLifetimes> lifetimes;
+  std::optional<Delim> paren;       // parentheses, or the invisible group of a macro's `$bound`
+  std::optional<Punct> question;    // `?`
+  Boxed<BoundLifetimes> lifetimes;  // null when absent
   SyntaxPath path;
 };
 
@@ -542,7 +548,7 @@ struct SyntaxType {
 // `Name<..> = Type`
 struct AssocType {
   Identifier ident;
-  std::optional<AngleBracketedArgs> generics;
+  Boxed<AngleBracketedArgs> generics;  // null when absent
   Punct eq;
   SyntaxType type;
 };
@@ -550,7 +556,7 @@ struct AssocType {
 // `Name<..> = const-expr`
 struct AssocConst {
   Identifier ident;
-  std::optional<AngleBracketedArgs> generics;
+  Boxed<AngleBracketedArgs> generics;  // null when absent
   Punct eq;
   Boxed<SyntaxExpr> value;  // never null
 };
@@ -558,7 +564,7 @@ struct AssocConst {
 // `Name<..>: Bounds`
 struct Constraint {
   Identifier ident;
-  std::optional<AngleBracketedArgs> generics;
+  Boxed<AngleBracketedArgs> generics;  // null when absent
   Punct colon;
   Bounds bounds;
 };
@@ -720,8 +726,8 @@ struct ExprVerbatim {
 struct SyntaxExpr {
   std::variant<ExprArray, ExprRepeat, ExprBinary, ExprBlock, ExprCall, ExprCast, ExprField,
                ExprGroup, ExprIndex, ExprLit, ExprStr, ExprMacro, ExprMethodCall, ExprParen,
-               ExpressionPath, ExprRange, ExprReference, ExprStruct, ExprTry, ExprTuple,
-               ExprUnary, ExprVerbatim>
+               ExpressionPath, ExprRange, ExprReference, ExprStruct, ExprTry, ExprTuple, ExprUnary,
+               ExprVerbatim>
       kind;
 
   template <class K>

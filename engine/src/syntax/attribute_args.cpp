@@ -19,7 +19,8 @@ std::string attribute_form(const Attribute& attribute) {
   return text;
 }
 
-std::optional<CompileError> walk_items(ParseStream& input, const NestedAttributeCallback& callback) {
+std::optional<CompileError> walk_items(ParseStream& input,
+                                       const NestedAttributeCallback& callback) {
   while (!input.is_empty()) {
     ParseResult<SyntaxPath> path = input.parse_mod_path();
     if (!path) return path.error();
@@ -37,7 +38,8 @@ std::optional<CompileError> walk_attribute_args(const Attribute& attribute,
                                                 const NestedAttributeCallback& callback) {
   if (const MetaList* list = attribute.list()) {
     if (list->delimiter.delimiter != Delimiter::Parenthesis) {
-      return CompileError("expected parentheses: " + attribute_form(attribute), list->delimiter.span);
+      return CompileError("expected parentheses: " + attribute_form(attribute),
+                          list->delimiter.span);
     }
     ParseStream input(list->tokens, list->delimiter.span);
     return walk_items(input, callback);

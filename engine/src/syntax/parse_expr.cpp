@@ -20,9 +20,24 @@ struct BinaryOperator {
 };
 
 constexpr std::array<BinaryOperator, 18> binary_operators = {{
-    {"||", 3}, {"&&", 4}, {"==", 5}, {"!=", 5}, {"<=", 5}, {">=", 5},
-    {"<", 5},  {">", 5},  {"|", 6},  {"^", 7},  {"&", 8},  {"<<", 9},
-    {">>", 9}, {"+", 10}, {"-", 10}, {"*", 11}, {"/", 11}, {"%", 11},
+    {"||", 3},
+    {"&&", 4},
+    {"==", 5},
+    {"!=", 5},
+    {"<=", 5},
+    {">=", 5},
+    {"<", 5},
+    {">", 5},
+    {"|", 6},
+    {"^", 7},
+    {"&", 8},
+    {"<<", 9},
+    {">>", 9},
+    {"+", 10},
+    {"-", 10},
+    {"*", 11},
+    {"/", 11},
+    {"%", 11},
 }};
 
 // The binary operator at the current token, as the compiler lexes it.
@@ -41,12 +56,16 @@ bool can_start_expr(const ParseStream& in) {
   if (t->is_group() || t->is_literal()) return true;
   if (t->is_ident()) return t->text != "as" && t->text != "else";
   switch (t->punct) {
-    case '-': case '!': case '*': case '&': case '<': case '|': case '\'': case '.':
-      return true;
-    case ':':
-      return in.peek_punct("::");
-    default:
-      return false;
+    case '-':
+    case '!':
+    case '*':
+    case '&':
+    case '<':
+    case '|':
+    case '\'':
+    case '.': return true;
+    case ':': return in.peek_punct("::");
+    default: return false;
   }
 }
 
@@ -178,7 +197,8 @@ ParseResult<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
     case Delimiter::Parenthesis: {
       if (inner.is_empty()) return SyntaxExpr{ExprTuple{delim, {}}};
       TRY(first, inner.parse_expr());
-      if (inner.is_empty()) return SyntaxExpr{ExprParen{delim, Boxed<SyntaxExpr>(std::move(*first))}};
+      if (inner.is_empty())
+        return SyntaxExpr{ExprParen{delim, Boxed<SyntaxExpr>(std::move(*first))}};
       ExprTuple tuple{delim, {}};
       append(tuple.elems.items, std::move(*first));
       TRY(comma, inner.parse_punct(","));
@@ -211,14 +231,15 @@ ParseResult<SyntaxExpr> primary_of(ParseStream& in) {
     const std::string& w = t->text;
     if (w == "true" || w == "false") {
       in.advance();
-      return SyntaxExpr{ExpressionPath{std::nullopt, SyntaxPath::from_ident(Identifier(w, t->span))}};
+      return SyntaxExpr{
+          ExpressionPath{std::nullopt, SyntaxPath::from_ident(Identifier(w, t->span))}};
     }
     if ((w == "unsafe" || w == "const") && in.peek(1) != nullptr &&
         in.peek(1)->is_group(Delimiter::Brace)) {
       const TokenTree* block = in.peek(1);
       in.advance(2);
-      return SyntaxExpr{ExprBlock{Identifier(w, t->span), Delim{Delimiter::Brace, block->span},
-                                  block->stream}};
+      return SyntaxExpr{
+          ExprBlock{Identifier(w, t->span), Delim{Delimiter::Brace, block->span}, block->stream}};
     }
     if (w == "if" || w == "match" || w == "while" || w == "for" || w == "loop" || w == "move" ||
         w == "async") {
@@ -255,7 +276,8 @@ ParseResult<SyntaxExpr> postfix_of(ParseStream& in) {
       const TokenTree* t = in.peek();
       if (t != nullptr && t->is_literal()) {
         in.advance();
-        expr = SyntaxExpr{ExprField{Boxed<SyntaxExpr>(std::move(expr)), dot, Literal{t->text, t->span}}};
+        expr = SyntaxExpr{
+            ExprField{Boxed<SyntaxExpr>(std::move(expr)), dot, Literal{t->text, t->span}}};
         continue;
       }
       TRY(name, in.parse_any_ident());
@@ -266,8 +288,8 @@ ParseResult<SyntaxExpr> postfix_of(ParseStream& in) {
       }
       if (in.peek_group(Delimiter::Parenthesis)) {
         TRY(group, in.parse_group(Delimiter::Parenthesis));
-        ExprMethodCall call{Boxed<SyntaxExpr>(std::move(expr)), dot, *name, std::move(turbofish),
-                            group->first, {}};
+        ExprMethodCall call{
+            Boxed<SyntaxExpr>(std::move(expr)), dot, *name, std::move(turbofish), group->first, {}};
         if (auto error = expr_list(group->second, call.args)) return *error;
         expr = SyntaxExpr{std::move(call)};
       } else if (turbofish) {
@@ -328,8 +350,8 @@ ParseResult<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
     Nesting nesting(in);
     if (nesting.failed()) return *nesting.failed();
     TRY(rhs, assoc_of(in, op->precedence + 1));
-    lhs = SyntaxExpr{ExprBinary{Boxed<SyntaxExpr>(std::move(lhs)), punct,
-                                Boxed<SyntaxExpr>(std::move(*rhs))}};
+    lhs = SyntaxExpr{
+        ExprBinary{Boxed<SyntaxExpr>(std::move(lhs)), punct, Boxed<SyntaxExpr>(std::move(*rhs))}};
   }
 }
 
@@ -354,7 +376,8 @@ ParseResult<SyntaxExpr> parse_const_value(ParseStream& in) {
     const TokenTree* t = in.peek();
     if (t == nullptr || !t->is_literal()) return in.expected("literal");
     in.advance();
-    return SyntaxExpr{ExprUnary{minus, Boxed<SyntaxExpr>(SyntaxExpr{ExprLit{Literal{t->text, t->span}}})}};
+    return SyntaxExpr{
+        ExprUnary{minus, Boxed<SyntaxExpr>(SyntaxExpr{ExprLit{Literal{t->text, t->span}}})}};
   }
   const TokenTree* t = in.peek();
   if (t != nullptr && (t->is_literal() || t->is_group(Delimiter::Brace) || t->is_ident("true") ||

@@ -144,7 +144,15 @@ ParseResult<Attribute> ParseStream::parse_attribute() {
   attr.bang = consume_punct("!");
   TRY(group, parse_group(Delimiter::Bracket));
   attr.brackets = group->first;
-  ParseStream& inner = group->second;
+  ParseStream* source = &group->second;
+  std::optional<std::pair<Delim, ParseStream>> meta_group;
+  if (source->peek_group(Delimiter::None) && source->peek(1) == nullptr) {
+    auto parsed = source->parse_group(Delimiter::None);
+    meta_group.emplace(std::move(*parsed));
+    attr.meta_group = meta_group->first;
+    source = &meta_group->second;
+  }
+  ParseStream& inner = *source;
   TRY(path, inner.parse_mod_path());
   attr.path = std::move(*path);
   const TokenTree* t = inner.peek();
@@ -169,15 +177,28 @@ ParseResult<Attribute> ParseStream::parse_attribute() {
 }
 
 ParseResult<Visibility> ParseStream::parse_visibility() {
+  // A macro's `$vis` arrives in an invisible group, empty for an inherited visibility.
+  if (const TokenTree* g = peek(); g != nullptr && g->is_group(Delimiter::None)) {
+    ParseStream inner(g->stream, g->span);
+    const bool is_visibility = inner.is_empty() || inner.peek_ident("pub");
+    if (is_visibility) {
+      ParseResult<Visibility> vis = inner.parse_visibility();
+      if (!vis) return vis;
+      if (auto error = inner.expect_end()) return *error;
+      advance();
+      vis->group = Delim{Delimiter::None, g->span};
+      return vis;
+    }
+  }
   Visibility vis;
   std::optional<Identifier> pub = consume_keyword("pub");
   if (!pub) return vis;
   const TokenTree* g = peek();
   if (g != nullptr && g->is_group(Delimiter::Parenthesis) && !g->stream.empty()) {
     const TokenSequence& inside = g->stream;
-    const bool scope_word = inside.size() == 1 &&
-                            (inside[0].is_ident("crate") || inside[0].is_ident("self") ||
-                             inside[0].is_ident("super"));
+    const bool scope_word =
+        inside.size() == 1 &&
+        (inside[0].is_ident("crate") || inside[0].is_ident("self") || inside[0].is_ident("super"));
     if (scope_word || inside[0].is_ident("in")) {
       TRY(group, parse_group(Delimiter::Parenthesis));
       VisRestricted restricted;

@@ -14,12 +14,6 @@ namespace {
 
 Span last_token_span(const TokenSequence& tokens) { return tokens.last_span(); }
 
-// Operators the compiler lexes as one token.
-constexpr std::array<std::string_view, 4> three_char_ops = {"<<=", ">>=", "...", "..="};
-constexpr std::array<std::string_view, 20> two_char_ops = {
-    "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=",
-    "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<", ">>", ".."};
-
 bool chars_match(const ParseStream& input, std::string_view op) {
   for (std::size_t i = 0; i < op.size(); ++i) {
     const TokenTree* t = input.peek(i);
@@ -47,12 +41,25 @@ std::size_t operator_length(const ParseStream& input) {
   const TokenTree* t = input.peek();
   if (t == nullptr || !t->is_punct()) return 0;
   if (t->spacing == Spacing::Alone || t->punct == '\'') return 1;
-  for (std::string_view op : three_char_ops) {
-    if (chars_match(input, op)) return 3;
+  const TokenTree* next = input.peek(1);
+  if (next == nullptr || !next->is_punct()) return 1;
+  const char first = t->punct;
+  const char second = next->punct;
+  if (next->spacing == Spacing::Joint) {
+    const TokenTree* third = input.peek(2);
+    if (third != nullptr && third->is_punct()) {
+      const char c = third->punct;
+      if (((first == '<' || first == '>') && second == first && c == '=') ||
+          (first == '.' && second == '.' && (c == '.' || c == '='))) {
+        return 3;
+      }
+    }
   }
-  for (std::string_view op : two_char_ops) {
-    if (chars_match(input, op)) return 2;
+  if (second == '=' && std::string_view("=!<>+-*/%^&|").find(first) != std::string_view::npos) {
+    return 2;
   }
+  if (second == first && std::string_view(":&|<>.").find(first) != std::string_view::npos) return 2;
+  if (second == '>' && (first == '-' || first == '=')) return 2;
   return 1;
 }
 
@@ -85,14 +92,15 @@ bool is_keyword(std::string_view text) {
     case 'f': return text == "fn" || text == "for" || text == "false" || text == "final";
     case 'i': return text == "if" || text == "impl" || text == "in";
     case 'l': return text == "let" || text == "loop";
-    case 'm': return text == "match" || text == "mod" || text == "move" || text == "mut" ||
-                     text == "macro";
+    case 'm':
+      return text == "match" || text == "mod" || text == "move" || text == "mut" || text == "macro";
     case 'o': return text == "override";
     case 'p': return text == "pub" || text == "priv";
     case 'r': return text == "ref" || text == "return";
     case 's': return text == "self" || text == "static" || text == "struct" || text == "super";
-    case 't': return text == "trait" || text == "true" || text == "type" || text == "try" ||
-                     text == "typeof";
+    case 't':
+      return text == "trait" || text == "true" || text == "type" || text == "try" ||
+             text == "typeof";
     case 'u': return text == "unsafe" || text == "use" || text == "unsized";
     case 'v': return text == "virtual";
     case 'w': return text == "where" || text == "while";
@@ -127,7 +135,8 @@ TokenSequence ParseStream::tokens_since(std::size_t start) const {
 bool ParseStream::peek_punct(std::string_view op) const {
   const TokenTree* t = peek();
   if (t == nullptr || !t->is_punct(op[0])) return false;
-  if (op.size() == 1) return t->spacing == Spacing::Alone || op[0] == '\'' || operator_length(*this) == 1;
+  if (op.size() == 1)
+    return t->spacing == Spacing::Alone || op[0] == '\'' || operator_length(*this) == 1;
   return chars_match(*this, op) && operator_length(*this) == op.size();
 }
 
@@ -387,8 +396,8 @@ ParseResult<SyntaxPath> parse_string_contents<SyntaxPath>(const StringLiteral& l
 
 template <>
 ParseResult<ExpressionPath> parse_string_contents<ExpressionPath>(const StringLiteral& literal) {
-  return parse_contents<ExpressionPath>(
-      literal, [](ParseStream& in) { return in.parse_expression_path(); });
+  return parse_contents<ExpressionPath>(literal,
+                                        [](ParseStream& in) { return in.parse_expression_path(); });
 }
 
 template <>

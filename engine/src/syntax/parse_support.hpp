@@ -9,17 +9,17 @@
 #include "syntax/parser.hpp"
 
 // Evaluates a ParseResult into `var`, returning its error from the enclosing function.
-#define TRY(var, expr)   \
-  auto var = (expr);     \
+#define TRY(var, expr) \
+  auto var = (expr);   \
   if (!var) return std::move(var.error())
 
 namespace tamro::syntax::parse_support {
 
-// Appends to a list of the tree, making room for a few entries at once: most lists are short, and
-// growing them one by one would allocate for every entry.
+// Appends to a list of the tree, making room for a few small entries at once: most lists are
+// short, and growing them one by one would allocate for every entry.
 template <class Vector, class Value>
 void append(Vector& list, Value&& value) {
-  if (list.capacity() == 0) list.reserve(4);
+  if (list.capacity() == 0 && sizeof(typename Vector::value_type) <= 64) list.reserve(4);
   list.push_back(std::forward<Value>(value));
 }
 

@@ -11,8 +11,10 @@ namespace {
 
 enum class PathStyle { Type, Expression, Mod };
 
+// `dyn` stays a plain identifier in the 2015 edition (`dyn::Item`); a trait object is told
+// apart before paths are tried.
 bool is_path_segment_keyword(std::string_view text) {
-  return text == "self" || text == "super" || text == "crate" || text == "Self";
+  return text == "self" || text == "super" || text == "crate" || text == "Self" || text == "dyn";
 }
 
 bool peek_segment_ident(const ParseStream& in, PathStyle style) {
@@ -44,7 +46,13 @@ ParseResult<PathSegment> parse_segment(ParseStream& in, PathStyle style) {
   PathSegment segment{Identifier(t->text, t->span), {}};
   in.advance();
   if (style == PathStyle::Mod) return segment;
-  if (in.peek_punct("::") && peek_char([&] { ParseStream a = in; a.advance(2); return a; }(), '<')) {
+  if (in.peek_punct("::") && peek_char(
+                                 [&] {
+                                   ParseStream a = in;
+                                   a.advance(2);
+                                   return a;
+                                 }(),
+                                 '<')) {
     TRY(args, in.parse_angle_bracketed_args());
     segment.arguments.set(std::move(*args));
   } else if (style == PathStyle::Type && peek_open_angle(in)) {
@@ -153,8 +161,11 @@ ParseResult<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes
     TRY(attrs, parse_outer_attributes(inner));
     std::optional<BareFnArgName> name;
     const TokenTree* first = inner.peek();
-    if (first != nullptr && first->is_ident() && (!is_keyword(first->text)) &&
-        [&] { ParseStream a = inner; a.advance(); return a.peek_punct(":"); }()) {
+    if (first != nullptr && first->is_ident() && (!is_keyword(first->text)) && [&] {
+          ParseStream a = inner;
+          a.advance();
+          return a.peek_punct(":");
+        }()) {
       inner.advance();
       name = BareFnArgName{Identifier(first->text, first->span), *inner.consume_punct(":")};
     }
@@ -166,8 +177,8 @@ ParseResult<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes
       break;
     }
     TRY(ty, inner.parse_type());
-    append(fn.inputs.items, BareFnArg{std::move(*attrs), std::move(name),
-                                        Boxed<SyntaxType>(std::move(*ty))});
+    append(fn.inputs.items,
+           BareFnArg{std::move(*attrs), std::move(name), Boxed<SyntaxType>(std::move(*ty))});
     if (inner.is_empty()) break;
     TRY(comma, inner.parse_punct(","));
     append(fn.inputs.separators, *comma);
@@ -277,8 +288,8 @@ ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
         return in.expected("parentheses");
       }
       in.advance();
-      return SyntaxType{TypeMacro{MacroCall{std::move(qpath->path), bang,
-                                            Delim{g->delimiter, g->span}, g->stream}}};
+      return SyntaxType{TypeMacro{
+          MacroCall{std::move(qpath->path), bang, Delim{g->delimiter, g->span}, g->stream}}};
     }
     if (t->punct == '?' || (t->punct == '\'' && in.peek_lifetime())) {
       // A bare trait object that starts with `?Trait` or a lifetime (2015 edition).
@@ -298,7 +309,8 @@ ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
     TRY(lifetimes, in.parse_bound_lifetimes());
     if (peek_bare_fn_start(in)) return bare_fn_of(in, std::move(*lifetimes));
     TRY(path, path_of(in, PathStyle::Type));
-    TraitBound bound{std::nullopt, std::nullopt, std::move(*lifetimes), std::move(*path)};
+    TraitBound bound{std::nullopt, std::nullopt, Boxed<BoundLifetimes>(std::move(*lifetimes)),
+                     std::move(*path)};
     return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
   }
   if (t->is_ident("impl")) {
@@ -330,7 +342,7 @@ ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
         TypeMacro{MacroCall{std::move(*path), bang, Delim{g->delimiter, g->span}, g->stream}}};
   }
   if (allow_plus && in.peek_punct("+")) {
-    TraitBound bound{std::nullopt, std::nullopt, std::nullopt, std::move(*path)};
+    TraitBound bound{std::nullopt, std::nullopt, {}, std::move(*path)};
     return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
   }
   return SyntaxType{TypePath{std::nullopt, std::move(*path)}};
@@ -355,13 +367,14 @@ ParseResult<GenericArgument> generic_argument_of(ParseStream& in) {
                           (in.peek_punct("=") || in.peek_punct(":"));
   if (!assoc_head) return GenericArgument{std::move(*ty)};
   PathSegment& segment = ty->as<TypePath>()->path.segments[0];
-  std::optional<AngleBracketedArgs> generics;
-  if (AngleBracketedArgs* args = segment.arguments.angle_bracketed()) generics = std::move(*args);
+  Boxed<AngleBracketedArgs> generics;
+  if (AngleBracketedArgs* args = segment.arguments.angle_bracketed()) {
+    generics = Boxed<AngleBracketedArgs>(std::move(*args));
+  }
   Identifier ident = std::move(segment.ident);
   if (std::optional<Punct> eq = in.consume_punct("=")) {
     const TokenTree* v = in.peek();
-    if (v != nullptr &&
-        (v->is_literal() || v->is_group(Delimiter::Brace) || in.peek_punct("-"))) {
+    if (v != nullptr && (v->is_literal() || v->is_group(Delimiter::Brace) || in.peek_punct("-"))) {
       TRY(value, parse_const_value(in));
       return GenericArgument{AssocConst{std::move(ident), std::move(generics), *eq,
                                         Boxed<SyntaxExpr>(std::move(*value))}};
@@ -372,7 +385,8 @@ ParseResult<GenericArgument> generic_argument_of(ParseStream& in) {
   }
   Punct colon = *in.consume_punct(":");
   TRY(bounds, parse_bounds(in, true, false));
-  return GenericArgument{Constraint{std::move(ident), std::move(generics), colon, std::move(*bounds)}};
+  return GenericArgument{
+      Constraint{std::move(ident), std::move(generics), colon, std::move(*bounds)}};
 }
 
 ParseResult<LifetimeParam> lifetime_param_of(ParseStream& in, std::vector<Attribute> attrs) {
@@ -395,7 +409,7 @@ bool can_start_bound(const ParseStream& in) {
   const TokenTree* t = in.peek();
   if (t == nullptr) return false;
   if (in.peek_lifetime() || t->is_punct('?') || t->is_group(Delimiter::Parenthesis) ||
-      in.peek_punct("::")) {
+      t->is_group(Delimiter::None) || in.peek_punct("::")) {
     return true;
   }
   return t->is_ident() && (!is_keyword(t->text) || is_path_segment_keyword(t->text) ||
@@ -467,7 +481,11 @@ ParseResult<TypeParamBound> ParseStream::parse_bound() {
   Nesting nesting(*this);
   if (nesting.failed()) return *nesting.failed();
   if (peek_lifetime()) return TypeParamBound{*parse_lifetime()};
-  if (peek_ident("use") && [&] { ParseStream a = *this; a.advance(); return peek_char(a, '<'); }()) {
+  if (peek_ident("use") && [&] {
+        ParseStream a = *this;
+        a.advance();
+        return peek_char(a, '<');
+      }()) {
     PreciseCapture capture;
     capture.use_token = *consume_keyword("use");
     capture.lt = take_first_char(*this);
@@ -481,8 +499,8 @@ ParseResult<TypeParamBound> ParseStream::parse_bound() {
   TraitBound bound;
   ParseStream* source = this;
   std::optional<std::pair<Delim, ParseStream>> group;
-  if (peek_group(Delimiter::Parenthesis)) {
-    auto parsed = parse_group(Delimiter::Parenthesis);
+  if (peek_group(Delimiter::Parenthesis) || peek_group(Delimiter::None)) {
+    auto parsed = parse_group(peek()->delimiter);
     group.emplace(std::move(*parsed));
     bound.paren = group->first;
     source = &group->second;
@@ -491,7 +509,7 @@ ParseResult<TypeParamBound> ParseStream::parse_bound() {
   bound.question = in.consume_punct("?");
   if (in.peek_ident("for")) {
     TRY(lifetimes, in.parse_bound_lifetimes());
-    bound.lifetimes = std::move(*lifetimes);
+    bound.lifetimes = Boxed<BoundLifetimes>(std::move(*lifetimes));
   }
   TRY(path, path_of(in, PathStyle::Type));
   bound.path = std::move(*path);

@@ -165,7 +165,7 @@ class Lookahead {
   bool peek_ident();                            // "identifier"
   bool peek_lifetime();                         // "lifetime"
   bool peek_literal();                          // "literal"
-  bool peek_group(Delimiter delimiter);  // "parentheses", "square brackets", "curly braces"
+  bool peek_group(Delimiter delimiter);         // "parentheses", "square brackets", "curly braces"
   // Adds an alternative by name without peeking (for tests done by the caller).
   void add_expected(std::string what) { expected_.push_back(std::move(what)); }
 

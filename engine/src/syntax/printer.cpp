@@ -282,19 +282,19 @@ void to_tokens(const GenericArgument& node, TokenSequence& out) {
     void operator()(const ConstArg& a) { to_tokens(*a.value, out); }
     void operator()(const AssocType& a) {
       to_tokens(a.ident, out);
-      optional_node(a.generics, out);
+      if (a.generics) to_tokens(*a.generics, out);
       to_tokens(a.eq, out);
       to_tokens(a.type, out);
     }
     void operator()(const AssocConst& a) {
       to_tokens(a.ident, out);
-      optional_node(a.generics, out);
+      if (a.generics) to_tokens(*a.generics, out);
       to_tokens(a.eq, out);
       to_tokens(*a.value, out);
     }
     void operator()(const Constraint& a) {
       to_tokens(a.ident, out);
-      optional_node(a.generics, out);
+      if (a.generics) to_tokens(*a.generics, out);
       to_tokens(a.colon, out);
       to_tokens(a.bounds, out);
     }
@@ -311,7 +311,9 @@ void to_tokens(const ExpressionPath& node, TokenSequence& out) {
   qualified_path(node.qself, node.path, out);
 }
 
-void to_tokens(const TypePath& node, TokenSequence& out) { qualified_path(node.qself, node.path, out); }
+void to_tokens(const TypePath& node, TokenSequence& out) {
+  qualified_path(node.qself, node.path, out);
+}
 
 void to_tokens(const MacroCall& node, TokenSequence& out) {
   to_tokens(node.path, out);
@@ -330,10 +332,21 @@ void to_tokens(const Attribute& node, TokenSequence& out) {
     to_tokens(nv->eq, inner);
     to_tokens(*nv->value, inner);
   }
+  if (node.meta_group) {
+    TokenSequence grouped;
+    group(*node.meta_group, std::move(inner), grouped);
+    inner = std::move(grouped);
+  }
   group(node.brackets, std::move(inner), out);
 }
 
 void to_tokens(const Visibility& node, TokenSequence& out) {
+  if (node.group) {
+    Visibility bare = node;
+    bare.group.reset();
+    group(*node.group, to_tokens(bare), out);
+    return;
+  }
   if (const auto* pub = std::get_if<VisPublic>(&node.kind)) {
     to_tokens(pub->pub_token, out);
   } else if (const auto* restricted = std::get_if<VisRestricted>(&node.kind)) {
@@ -345,8 +358,12 @@ void to_tokens(const Visibility& node, TokenSequence& out) {
   }
 }
 
-void to_tokens(const SyntaxType& node, TokenSequence& out) { std::visit(TypePrinter{out}, node.kind); }
-void to_tokens(const SyntaxExpr& node, TokenSequence& out) { std::visit(ExprPrinter{out}, node.kind); }
+void to_tokens(const SyntaxType& node, TokenSequence& out) {
+  std::visit(TypePrinter{out}, node.kind);
+}
+void to_tokens(const SyntaxExpr& node, TokenSequence& out) {
+  std::visit(ExprPrinter{out}, node.kind);
+}
 
 void to_tokens(const TypeParamBound& node, TokenSequence& out) {
   if (const auto* trait = std::get_if<TraitBound>(&node.kind)) {
@@ -364,7 +381,7 @@ void to_tokens(const TypeParamBound& node, TokenSequence& out) {
 void to_tokens(const TraitBound& node, TokenSequence& out) {
   TokenSequence inner;
   optional_node(node.question, inner);
-  optional_node(node.lifetimes, inner);
+  if (node.lifetimes) to_tokens(*node.lifetimes, inner);
   to_tokens(node.path, inner);
   if (node.paren) {
     group(*node.paren, std::move(inner), out);
