@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "expected tamro rename attribute to be a string: `rename = \"...\"` @ 6#1"}},
         MessageCase{"struct S { #[tamro(crate::x)] x: u8 }",
                     {"unknown tamro field attribute `crate::x` @ crate#1..x#1"}},
+        MessageCase{"struct S { #[tamro(::x)] x: u8 }",
+                    {"unknown tamro field attribute `::x` @ x#1"}},
         MessageCase{"struct S { #[tamro(flatten = true)] x: u8 }", {"expected `,` @ =#1"}},
         MessageCase{"struct S { #[tamro(default = \"::\")] x: u8 }",
                     {"failed to parse path: \"::\" @ \"::\"#1"}}));

@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"unknown tamro variant attribute `unknown` @ unknown#1",
                      "expected tamro rename attribute to be a string: `rename = \"...\"` @ 5#1"}},
         MessageCase{"#[tamro(a :: b)] A", {"unknown tamro variant attribute `a::b` @ a#1..b#1"}},
+        MessageCase{"#[tamro(::a::b)] A",
+                    {"unknown tamro variant attribute `::a::b` @ a#1..b#1"}},
         MessageCase{"#[tamro(other = 1)] A", {"expected `,` @ =#1"}},
         MessageCase{"#[tamro()] #[doc = \"x\"] #[other(rename = 1)] A", {}},
         MessageCase{"#[tamro(untagged, untagged)] A, #[tamro(other)] #[tamro(other)] B",

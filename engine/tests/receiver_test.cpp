@@ -149,6 +149,29 @@ TEST(SubstituteSelfType, replacement_tokens_carry_the_span_of_the_self_they_repl
   EXPECT_EQ(compact(to_tokens(fields_of(item)[1]->type)), "<Wrap<T>>::Item");
 }
 
+TEST(SubstituteSelfType, value_path_turbofish_is_at_the_call_site) {
+  ParsedItem item = parse_source("struct Wrap<T> { a: [u8; Self(0)] }");
+  const ExprCall* before = fields_of(item)[0]->type.as<TypeArray>()->len->as<ExprCall>();
+  const Span self_span = before->func->as<ExpressionPath>()->path.segments[0].ident.span();
+  substitute_self_type(item);
+
+  const ExprCall* call = fields_of(item)[0]->type.as<TypeArray>()->len->as<ExprCall>();
+  const ExpressionPath* callee = call->func->as<ExpressionPath>();
+  ASSERT_NE(callee, nullptr);
+  ASSERT_EQ(callee->path.segments.size(), 1u);
+  const PathSegment& segment = callee->path.segments[0];
+  EXPECT_EQ(segment.ident.text(), "Wrap");
+  EXPECT_EQ(segment.ident.span(), self_span);
+  const AngleBracketedArgs* args = segment.arguments.angle_bracketed();
+  ASSERT_NE(args, nullptr);
+  ASSERT_TRUE(args->turbofish.has_value());
+  EXPECT_TRUE(args->turbofish->span().is_call_site());
+  EXPECT_TRUE(args->turbofish->last_span().is_call_site());
+  EXPECT_EQ(args->lt.span(), self_span);
+  EXPECT_EQ(args->gt.span(), self_span);
+  EXPECT_EQ(compact(to_tokens(*callee)), "Wrap::<T>");
+}
+
 TEST(SetStreamSpan, respans_every_token_and_group_contents) {
   LexResult lexed = lex("a (b [c]) 'd");
   TokenSequence tokens = set_stream_span(std::move(lexed).tokens(), Span(9));

@@ -90,7 +90,8 @@ bool item_has_value(const NestedAttribute& item) { return item.input.peek_punct(
 ItemSpan::ItemSpan(const NestedAttribute& item) : start_(item.input) {
   const syntax::TokenSequence tokens = syntax::to_tokens(item.path);
   // A leading `::` is not part of the span: it starts at the path's first identifier.
-  path_start_ = item.path.segments.empty() ? tokens.first_span() : item.path.segments[0].ident.span();
+  path_start_ =
+      item.path.segments.empty() ? tokens.first_span() : item.path.segments[0].ident.span();
   path_end_ = tokens.last_span();
 }
 

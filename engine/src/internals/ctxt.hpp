@@ -19,9 +19,10 @@ namespace tamro::internals {
 
 // Destroying an open collector raises the panic "forgot to check for errors", except while any
 // exception is unwinding. That check throws from the destructor, so keep a collector as a local
-// variable or a direct member of a class with an implicit destructor: held by a standard wrapper
-// or smart pointer, or by a class with a user-declared destructor, it would be destroyed in a
-// noexcept context, where the panic becomes termination.
+// variable or a direct member of a class whose destructor is not marked noexcept: held by a
+// standard wrapper or smart pointer (whose destructors are noexcept), or by a class with a
+// noexcept destructor, it would be destroyed in a noexcept context, where the panic becomes
+// termination.
 class ErrorCollector {
  public:
   static ErrorCollector start() { return ErrorCollector(); }

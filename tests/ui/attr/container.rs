@@ -6,6 +6,7 @@ use tamro_derive::Serialize;
 #[tamro(other, rename = "never read")]
 #[tamro(a::b)]
 #[tamro(non_exhaustive)]
+#[tamro(::leading)]
 pub struct Unknown;
 
 #[derive(Serialize)]
