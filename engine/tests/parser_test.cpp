@@ -595,6 +595,29 @@ TEST(ParserDepth, deep_expressions_and_generic_arguments_are_errors) {
   EXPECT_TRUE(parse_type(spanned(fine)).ok());
 }
 
+// Operator chains build trees as deep as they are long without the parser recursing; copying,
+// printing and destroying such a tree recurse, so a long chain must be an error, while a short
+// one parses.
+TEST(ParserDepth, long_operator_chains_are_errors_and_short_ones_parse) {
+  struct Chain {
+    const char* head;
+    const char* link;
+  };
+  for (Chain c : {Chain{"1", " + 1"}, Chain{"1", " as usize"}, Chain{"x", ".0"},
+                  Chain{"x", "[0]"}, Chain{"f", "(0)"}, Chain{"x", "?"}}) {
+    std::string long_chain = c.head;
+    for (int i = 0; i < 20000; ++i) long_chain += c.link;
+    ParseResult<SyntaxExpr> deep = parse_expr(spanned(long_chain));
+    ASSERT_FALSE(deep.ok()) << c.link;
+    EXPECT_EQ(deep.error().messages()[0].text, "nesting too deep") << c.link;
+    std::string short_chain = c.head;
+    for (int i = 0; i < 40; ++i) short_chain += c.link;
+    ParseResult<SyntaxExpr> fine = parse_expr(spanned(short_chain));
+    ASSERT_TRUE(fine.ok()) << c.link << ": " << fine.error().messages()[0].text;
+    EXPECT_EQ(to_text(to_tokens(*fine)), to_text(spanned(short_chain))) << c.link;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // String contents
 

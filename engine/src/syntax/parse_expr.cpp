@@ -268,7 +268,12 @@ ParseResult<SyntaxExpr> primary_of(ParseStream& in) {
 ParseResult<SyntaxExpr> postfix_of(ParseStream& in) {
   TRY(e, primary_of(in));
   SyntaxExpr expr = std::move(*e);
-  while (true) {
+  ChainNesting chain(in);
+  // Every pass after the first has wrapped the expression once more.
+  for (bool wrapped = false;; wrapped = true) {
+    if (wrapped) {
+      if (auto error = chain.deepen()) return *error;
+    }
     if (in.peek_punct("?")) {
       expr = SyntaxExpr{ExprTry{Boxed<SyntaxExpr>(std::move(expr)), *in.consume_punct("?")}};
     } else if (in.peek_punct(".")) {
@@ -336,7 +341,12 @@ ParseResult<SyntaxExpr> unary_of(ParseStream& in) {
 ParseResult<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
   TRY(first, unary_of(in));
   SyntaxExpr lhs = std::move(*first);
-  while (true) {
+  ChainNesting chain(in);
+  // Every pass after the first has wrapped the expression once more.
+  for (bool wrapped = false;; wrapped = true) {
+    if (wrapped) {
+      if (auto error = chain.deepen()) return *error;
+    }
     if (cast_precedence >= min_precedence && in.peek_ident("as")) {
       Identifier as_token = *in.consume_keyword("as");
       TRY(ty, in.parse_type_without_plus());

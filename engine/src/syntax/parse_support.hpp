@@ -40,6 +40,30 @@ class Nesting {
   std::optional<CompileError> error_;
 };
 
+// Levels that a loop adds to the tree it builds: each operator of `a + b + c` or `x.0[1](2)`
+// wraps the expression so far one level deeper although the parser does not recurse. Copying,
+// printing and destroying that tree do recurse, so these levels count against the same bound;
+// they are left again when the guard goes out of scope.
+class ChainNesting {
+ public:
+  explicit ChainNesting(ParseStream& input) : input_(input) {}
+  ChainNesting(const ChainNesting&) = delete;
+  ChainNesting& operator=(const ChainNesting&) = delete;
+  ~ChainNesting() {
+    for (; levels_ > 0; --levels_) input_.leave();
+  }
+  // The "nesting too deep" error when one more level would pass the bound.
+  std::optional<CompileError> deepen() {
+    std::optional<CompileError> error = input_.enter();
+    if (!error) ++levels_;
+    return error;
+  }
+
+ private:
+  ParseStream& input_;
+  int levels_ = 0;
+};
+
 // Length in characters of the operator the compiler would lex at the current token (0 when the
 // current token is no punctuation).
 std::size_t operator_length(const ParseStream& input);
