@@ -56,6 +56,20 @@ void append_unicode_escape(std::string& out, char32_t c) {
   out += '}';
 }
 
+// The two-character escape of a quotation mark, a backslash and the common control characters,
+// shared by every literal and message writer; null for any other character.
+const char* short_escape(char32_t c) {
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\0': return "\\0";
+    default: return nullptr;
+  }
+}
+
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 // Characters a reader of a message could not see or tell apart: controls, spaces other than
@@ -618,27 +632,10 @@ std::string string_literal_text(std::string_view value) {
       continue;
     }
     flush();
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        append_unicode_escape(out, c);
+    if (const char* escape = short_escape(c)) {
+      out += escape;
+    } else {
+      append_unicode_escape(out, c);
     }
     run = ++i;
   }
@@ -653,32 +650,13 @@ std::string byte_string_literal_text(std::string_view bytes) {
   out += "b\"";
   for (const char ch : bytes) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (c >= 0x20 && c < 0x7F) {
-          out += ch;
-        } else {
-          out += "\\x";
-          append_hex(out, c, 2);
-        }
+    if (const char* escape = short_escape(c)) {
+      out += escape;
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += ch;
+    } else {
+      out += "\\x";
+      append_hex(out, c, 2);
     }
   }
   out += '"';
@@ -702,31 +680,12 @@ std::string debug_quoted(std::string_view value) {
       ++i;
       continue;
     }
-    switch (u.code) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (is_non_printable(u.code)) {
-          append_unicode_escape(out, u.code);
-        } else {
-          out.append(value.substr(i, u.length));
-        }
+    if (const char* escape = short_escape(u.code)) {
+      out += escape;
+    } else if (is_non_printable(u.code)) {
+      append_unicode_escape(out, u.code);
+    } else {
+      out.append(value.substr(i, u.length));
     }
     i += u.length;
   }
