@@ -8,17 +8,13 @@
 #include "syntax/lexer.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
+#include "syntax_fixture.hpp"
 
 using namespace tamro::syntax;
+using tamro::testing::number_spans;
+using tamro::testing::numbered_tokens;
 
 namespace {
-
-void number_spans(TokenSequence& tokens, std::uint32_t& next) {
-  for (TokenTree& t : tokens.trees()) {
-    t.span = Span(next++);
-    if (t.is_group()) number_spans(t.stream, next);
-  }
-}
 
 // The attributes of `ATTRS struct S;`, every token with its own span (numbered from 1 in
 // source order, groups included).

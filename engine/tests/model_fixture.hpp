@@ -20,29 +20,9 @@
 #include "syntax/lexer.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
+#include "syntax_fixture.hpp"
 
 namespace tamro::testing {
-
-// Gives every token its own span, 1, 2, 3, ... in source order (a group before its contents),
-// so that a test can tell which user token a span belongs to.
-inline void number_spans(syntax::TokenSequence& tokens, std::uint32_t& next) {
-  for (syntax::TokenTree& token : tokens.trees()) {
-    token.span = syntax::Span(next++);
-    if (token.is_group()) number_spans(token.stream, next);
-  }
-}
-
-inline syntax::TokenSequence numbered_tokens(const std::string& source) {
-  syntax::LexResult lexed = syntax::lex(source);
-  if (!lexed) {
-    ADD_FAILURE() << "does not lex: " << source << ": " << lexed.error().message;
-    return {};
-  }
-  syntax::TokenSequence tokens = std::move(lexed).tokens();
-  std::uint32_t next = 1;
-  number_spans(tokens, next);
-  return tokens;
-}
 
 inline syntax::ParsedItem parse_source(const std::string& source) {
   syntax::ParseResult<syntax::ParsedItem> item = syntax::parse_item(numbered_tokens(source));

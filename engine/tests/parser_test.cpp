@@ -11,32 +11,13 @@
 #include "syntax/ast.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/printer.hpp"
+#include "syntax_fixture.hpp"
 
 using namespace tamro::syntax;
+using tamro::testing::number_spans;
+using tamro::testing::numbered_tokens;
 
 namespace {
-
-// Gives every token (groups included) its own span, in source order, starting at 1.
-void number_spans(TokenSequence& tokens, std::uint32_t& next) {
-  for (TokenTree& t : tokens.trees()) {
-    t.span = Span(next++);
-    if (t.is_group()) number_spans(t.stream, next);
-  }
-}
-
-TokenSequence spanned(const std::string& source) {
-  LexResult lexed = lex(source);
-  if (!lexed) {
-    ADD_FAILURE() << "lexing failed: " << lexed.error().message << " at offset "
-                  << lexed.error().offset << "\n"
-                  << source;
-    return {};
-  }
-  TokenSequence tokens = std::move(lexed).tokens();
-  std::uint32_t next = 1;
-  number_spans(tokens, next);
-  return tokens;
-}
 
 // The first difference between two sequences (kind, text, spacing, delimiter, span), or "".
 std::string first_difference(const TokenSequence& want, const TokenSequence& got,
@@ -103,7 +84,7 @@ TEST(ParserCorpus, every_item_prints_back_to_its_own_tokens_and_spans) {
     if (entry.path().extension() != ".rs") continue;
     ++count;
     SCOPED_TRACE(entry.path().filename().string());
-    const TokenSequence tokens = spanned(read_file(entry.path()));
+    const TokenSequence tokens = numbered_tokens(read_file(entry.path()));
     ParseResult<ParsedItem> item = parse_item(tokens);
     if (!item) {
       const ErrorMessage& m = item.error().messages()[0];
@@ -131,7 +112,7 @@ class ItemErrors : public testing::TestWithParam<ItemErrorCase> {};
 
 TEST_P(ItemErrors, report_the_expected_message_at_the_token) {
   const ItemErrorCase& c = GetParam();
-  const TokenSequence tokens = spanned(c.source);
+  const TokenSequence tokens = numbered_tokens(c.source);
   ParseResult<ParsedItem> item = parse_item(tokens);
   ASSERT_FALSE(item.ok()) << c.source;
   const ErrorMessage& m = item.error().messages()[0];
@@ -192,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParserItem, keeps_kind_name_generics_and_fields) {
   ParseResult<ParsedItem> item =
-      parse_item(spanned("pub struct Pair<'a, T: Clone = u8, const N: usize> where T: Copy { "
+      parse_item(numbered_tokens("pub struct Pair<'a, T: Clone = u8, const N: usize> where T: Copy { "
                          "pub a: &'a T, b: [T; N] }"));
   ASSERT_TRUE(item.ok());
   EXPECT_EQ(item->kind(), ItemKind::Struct);
@@ -227,19 +208,19 @@ TEST(ParserItem, field_list_kinds_follow_the_delimiters) {
         Case{"struct S(u8);", FieldListKind::Unnamed, 1},
         Case{"struct S(u8, u8,);", FieldListKind::Unnamed, 2},
         Case{"struct S {}", FieldListKind::Named, 0}}) {
-    ParseResult<ParsedItem> item = parse_item(spanned(c.source));
+    ParseResult<ParsedItem> item = parse_item(numbered_tokens(c.source));
     ASSERT_TRUE(item.ok()) << c.source;
     EXPECT_EQ(item->struct_body()->fields.kind, c.kind) << c.source;
     EXPECT_EQ(item->struct_body()->fields.fields.size(), c.count) << c.source;
   }
   // A unit list prints to nothing, so errors on it land at the call site.
-  ParseResult<ParsedItem> unit = parse_item(spanned("struct S;"));
+  ParseResult<ParsedItem> unit = parse_item(numbered_tokens("struct S;"));
   EXPECT_TRUE(to_tokens(unit->struct_body()->fields).empty());
 }
 
 TEST(ParserItem, enum_variants_keep_fields_and_discriminants) {
   ParseResult<ParsedItem> item =
-      parse_item(spanned("enum E { A, B(u8), C { x: u8 }, D = 1 + 2, }"));
+      parse_item(numbered_tokens("enum E { A, B(u8), C { x: u8 }, D = 1 + 2, }"));
   ASSERT_TRUE(item.ok());
   const auto& variants = item->enum_body()->variants;
   ASSERT_EQ(variants.size(), 4u);
@@ -252,17 +233,17 @@ TEST(ParserItem, enum_variants_keep_fields_and_discriminants) {
 }
 
 TEST(ParserItem, union_is_a_contextual_keyword) {
-  ParseResult<ParsedItem> item = parse_item(spanned("union U { a: u8, b: f32 }"));
+  ParseResult<ParsedItem> item = parse_item(numbered_tokens("union U { a: u8, b: f32 }"));
   ASSERT_TRUE(item.ok());
   EXPECT_EQ(item->kind(), ItemKind::Union);
   EXPECT_EQ(item->union_body()->fields.fields.size(), 2u);
   // A struct may be called `union`.
-  EXPECT_TRUE(parse_item(spanned("struct union;")).ok());
+  EXPECT_TRUE(parse_item(numbered_tokens("struct union;")).ok());
 }
 
 TEST(ParserItem, attributes_keep_their_meta_form) {
   ParseResult<ParsedItem> item = parse_item(
-      spanned("/// doc\n#[tamro(rename = \"x\")] #[non_exhaustive] #[a::b = 3] #[c[1]] struct S;"));
+      numbered_tokens("/// doc\n#[tamro(rename = \"x\")] #[non_exhaustive] #[a::b = 3] #[c[1]] struct S;"));
   ASSERT_TRUE(item.ok());
   ASSERT_EQ(item->attrs.size(), 5u);
   const Attribute& doc = item->attrs[0];
@@ -286,7 +267,7 @@ TEST(ParserItem, visibility_forms) {
        {Case{"a: u8", 0, ""}, Case{"pub a: u8", 1, ""}, Case{"pub(crate) a: u8", 2, "crate"},
         Case{"pub(self) a: u8", 2, "self"}, Case{"pub(super) a: u8", 2, "super"},
         Case{"pub(in crate::m) a: u8", 2, "crate :: m"}}) {
-    ParseResult<ParsedItem> item = parse_item(spanned(std::string("struct S { ") + c.field + " }"));
+    ParseResult<ParsedItem> item = parse_item(numbered_tokens(std::string("struct S { ") + c.field + " }"));
     ASSERT_TRUE(item.ok()) << c.field;
     const Visibility& vis = item->struct_body()->fields.fields[0].vis;
     EXPECT_EQ(vis.kind.index(), c.kind) << c.field;
@@ -295,7 +276,7 @@ TEST(ParserItem, visibility_forms) {
     }
   }
   // `pub (u8, u8)` in a tuple struct is `pub` and a tuple type.
-  ParseResult<ParsedItem> tuple = parse_item(spanned("struct P(pub (u8, u8));"));
+  ParseResult<ParsedItem> tuple = parse_item(numbered_tokens("struct P(pub (u8, u8));"));
   ASSERT_TRUE(tuple.ok());
   const SyntaxField& f = tuple->struct_body()->fields.fields[0];
   EXPECT_TRUE(std::holds_alternative<VisPublic>(f.vis.kind));
@@ -314,7 +295,7 @@ class TypeForms : public testing::TestWithParam<TypeCase> {};
 
 TEST_P(TypeForms, parse_as_their_kind_and_print_back) {
   const TypeCase& c = GetParam();
-  const TokenSequence tokens = spanned(c.source);
+  const TokenSequence tokens = numbered_tokens(c.source);
   ParseResult<SyntaxType> ty = parse_type(tokens);
   ASSERT_TRUE(ty.ok()) << c.source << ": " << ty.error().messages()[0].text;
   EXPECT_EQ(ty->kind.index(), c.kind) << c.source;
@@ -360,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"(u8,)", kTuple}, TypeCase{"(u8, u16)", kTuple}));
 
 TEST(ParserTypes, invisible_group_holds_the_inner_type) {
-  TokenSequence inner = spanned("Vec<u8>");
+  TokenSequence inner = numbered_tokens("Vec<u8>");
   TokenSequence tokens;
   tokens.push_group(Delimiter::None, inner, Span(99));
   ParseResult<SyntaxType> ty = parse_type(tokens);
@@ -415,7 +396,7 @@ TEST(ParserItem, invisible_groups_from_macro_fragments_parse_and_print_back) {
 }
 
 TEST(ParserTypes, joint_double_ampersand_is_two_references) {
-  const TokenSequence tokens = spanned("&&'a mut T");
+  const TokenSequence tokens = numbered_tokens("&&'a mut T");
   ASSERT_EQ(tokens[0].spacing, Spacing::Joint);
   ParseResult<SyntaxType> ty = parse_type(tokens);
   ASSERT_TRUE(ty.ok());
@@ -430,7 +411,7 @@ TEST(ParserTypes, joint_double_ampersand_is_two_references) {
 }
 
 TEST(ParserTypes, qualified_path_splits_trait_and_rest) {
-  ParseResult<SyntaxType> ty = parse_type(spanned("<Vec<T> as a::Tr<'x>>::Assoc::Deeper"));
+  ParseResult<SyntaxType> ty = parse_type(numbered_tokens("<Vec<T> as a::Tr<'x>>::Assoc::Deeper"));
   ASSERT_TRUE(ty.ok());
   const TypePath* path = ty->as<TypePath>();
   ASSERT_TRUE(path->qself.has_value());
@@ -439,7 +420,7 @@ TEST(ParserTypes, qualified_path_splits_trait_and_rest) {
   EXPECT_EQ(path->path.segments.size(), 4u);
   EXPECT_EQ(path->path.segments[2].ident.text(), "Assoc");
 
-  ParseResult<SyntaxType> plain = parse_type(spanned("<T>::Value"));
+  ParseResult<SyntaxType> plain = parse_type(numbered_tokens("<T>::Value"));
   const TypePath* p = plain->as<TypePath>();
   EXPECT_EQ(p->qself->position, 0u);
   EXPECT_TRUE(p->path.leading_colon.has_value());
@@ -448,7 +429,7 @@ TEST(ParserTypes, qualified_path_splits_trait_and_rest) {
 
 TEST(ParserTypes, generic_argument_forms) {
   ParseResult<SyntaxType> ty = parse_type(
-      spanned("X<'a, T, 3, -1, { N }, true, Item = u8, Gat<'b> = &'b u8, C = 5, B: Clone + Send>"));
+      numbered_tokens("X<'a, T, 3, -1, { N }, true, Item = u8, Gat<'b> = &'b u8, C = 5, B: Clone + Send>"));
   ASSERT_TRUE(ty.ok());
   const auto& args = ty->as<TypePath>()->path.segments[0].arguments.angle_bracketed()->args;
   ASSERT_EQ(args.size(), 10u);
@@ -477,17 +458,17 @@ class ExprEnds : public testing::TestWithParam<ExprEndCase> {};
 
 TEST_P(ExprEnds, at_exactly_the_right_token) {
   const ExprEndCase& c = GetParam();
-  const TokenSequence tokens = spanned(c.source);
+  const TokenSequence tokens = numbered_tokens(c.source);
   ParseStream input(tokens);
   ParseResult<SyntaxExpr> e = input.parse_expr();
   ASSERT_TRUE(e.ok()) << c.source << ": " << e.error().messages()[0].text;
-  EXPECT_EQ(to_text(to_tokens(*e)), to_text(spanned(c.expr))) << c.source;
+  EXPECT_EQ(to_text(to_tokens(*e)), to_text(numbered_tokens(c.expr))) << c.source;
   TokenSequence rest;
   while (!input.is_empty()) {
     rest.push(*input.peek());
     input.advance();
   }
-  EXPECT_EQ(to_text(rest), to_text(spanned(c.rest))) << c.source;
+  EXPECT_EQ(to_text(rest), to_text(numbered_tokens(c.rest))) << c.source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -519,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExprEndCase{"true, false", "true", ", false"}));
 
 TEST(ParserExpr, binary_operators_bind_by_precedence) {
-  ParseResult<SyntaxExpr> e = parse_expr(spanned("1 + 2 * 3 - 4"));
+  ParseResult<SyntaxExpr> e = parse_expr(numbered_tokens("1 + 2 * 3 - 4"));
   ASSERT_TRUE(e.ok());
   // ((1 + (2 * 3)) - 4)
   const ExprBinary* minus = e->as<ExprBinary>();
@@ -541,7 +522,7 @@ TEST(ParserExpr, errors_name_what_was_expected) {
                         Case{"1 +", "unexpected end of input, expected expression"},
                         Case{"a b", "unexpected token"},
                         Case{"x.f::<u8>", "unexpected end of input, expected parentheses"}}) {
-    ParseResult<SyntaxExpr> e = parse_expr(spanned(c.source));
+    ParseResult<SyntaxExpr> e = parse_expr(numbered_tokens(c.source));
     ASSERT_FALSE(e.ok()) << c.source;
     EXPECT_EQ(e.error().messages()[0].text, c.message) << c.source;
   }
@@ -581,18 +562,18 @@ TEST(ParserDepth, deeply_nested_groups_are_an_error_not_a_crash) {
 TEST(ParserDepth, deep_expressions_and_generic_arguments_are_errors) {
   std::string unary(1000, '-');
   unary += "1";
-  EXPECT_EQ(parse_expr(spanned(unary)).error().messages()[0].text, "nesting too deep");
+  EXPECT_EQ(parse_expr(numbered_tokens(unary)).error().messages()[0].text, "nesting too deep");
   std::string generics;
   for (int i = 0; i < 200; ++i) generics += "A<";
   generics += "u8";
   for (int i = 0; i < 200; ++i) generics += ">";
-  EXPECT_EQ(parse_type(spanned(generics)).error().messages()[0].text, "nesting too deep");
+  EXPECT_EQ(parse_type(numbered_tokens(generics)).error().messages()[0].text, "nesting too deep");
   // Well inside the limit everything parses.
   std::string fine;
   for (int i = 0; i < 40; ++i) fine += "Vec<";
   fine += "u8";
   for (int i = 0; i < 40; ++i) fine += ">";
-  EXPECT_TRUE(parse_type(spanned(fine)).ok());
+  EXPECT_TRUE(parse_type(numbered_tokens(fine)).ok());
 }
 
 // Operator chains build trees as deep as they are long without the parser recursing; copying,
@@ -607,14 +588,14 @@ TEST(ParserDepth, long_operator_chains_are_errors_and_short_ones_parse) {
                   Chain{"x", "[0]"}, Chain{"f", "(0)"}, Chain{"x", "?"}}) {
     std::string long_chain = c.head;
     for (int i = 0; i < 20000; ++i) long_chain += c.link;
-    ParseResult<SyntaxExpr> deep = parse_expr(spanned(long_chain));
+    ParseResult<SyntaxExpr> deep = parse_expr(numbered_tokens(long_chain));
     ASSERT_FALSE(deep.ok()) << c.link;
     EXPECT_EQ(deep.error().messages()[0].text, "nesting too deep") << c.link;
     std::string short_chain = c.head;
     for (int i = 0; i < 40; ++i) short_chain += c.link;
-    ParseResult<SyntaxExpr> fine = parse_expr(spanned(short_chain));
+    ParseResult<SyntaxExpr> fine = parse_expr(numbered_tokens(short_chain));
     ASSERT_TRUE(fine.ok()) << c.link << ": " << fine.error().messages()[0].text;
-    EXPECT_EQ(to_text(to_tokens(*fine)), to_text(spanned(short_chain))) << c.link;
+    EXPECT_EQ(to_text(to_tokens(*fine)), to_text(numbered_tokens(short_chain))) << c.link;
   }
 }
 
@@ -685,7 +666,7 @@ TEST(ParserStringContents, own_grammar_readers_get_a_stream) {
 }
 
 TEST(ParserStringLiteral, decodes_tokens_with_suffix) {
-  TokenSequence tokens = spanned(R"("a\"b" r#"x"# "t"suf 5)");
+  TokenSequence tokens = numbered_tokens(R"("a\"b" r#"x"# "t"suf 5)");
   auto plain = string_literal_from_token(tokens[0]);
   ASSERT_TRUE(plain.has_value());
   EXPECT_EQ(plain->value, "a\"b");
@@ -699,7 +680,7 @@ TEST(ParserStringLiteral, decodes_tokens_with_suffix) {
 // The stream and its lookahead
 
 TEST(ParseStreamPunct, matches_whole_operators_only) {
-  const TokenSequence tokens = spanned("== => :: = ->");
+  const TokenSequence tokens = numbered_tokens("== => :: = ->");
   ParseStream in(tokens);
   EXPECT_FALSE(in.peek_punct("="));
   EXPECT_TRUE(in.peek_punct("=="));
@@ -716,7 +697,7 @@ TEST(ParseStreamPunct, matches_whole_operators_only) {
 }
 
 TEST(ParseStreamLookahead, lists_every_alternative) {
-  const TokenSequence tokens = spanned("x");
+  const TokenSequence tokens = numbered_tokens("x");
   struct Case {
     std::vector<const char*> ops;
     const char* message;
@@ -732,7 +713,7 @@ TEST(ParseStreamLookahead, lists_every_alternative) {
 }
 
 TEST(ParseStreamLookahead, pair_form_message_and_its_end_of_input_form) {
-  const TokenSequence tokens = spanned("rename x");
+  const TokenSequence tokens = numbered_tokens("rename x");
   ParseStream in(tokens);
   in.advance();
   Lookahead at_token(in);
@@ -751,7 +732,7 @@ TEST(ParseStreamLookahead, pair_form_message_and_its_end_of_input_form) {
 }
 
 TEST(ParseStreamGroups, end_of_a_group_is_reported_at_the_group) {
-  const TokenSequence tokens = spanned("(a) b");
+  const TokenSequence tokens = numbered_tokens("(a) b");
   ParseStream in(tokens);
   auto group = in.parse_group(Delimiter::Parenthesis);
   ASSERT_TRUE(group.ok());

@@ -1,4 +1,5 @@
 #include "syntax/printer.hpp"
+#include "syntax_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,29 +11,15 @@
 #include "syntax/parser.hpp"
 
 using namespace tamro::syntax;
+using tamro::testing::number_spans;
+using tamro::testing::numbered_tokens;
 
 namespace {
 
-void number_spans(TokenSequence& tokens, std::uint32_t& next) {
-  for (TokenTree& t : tokens.trees()) {
-    t.span = Span(next++);
-    if (t.is_group()) number_spans(t.stream, next);
-  }
-}
-
-TokenSequence spanned(const std::string& source) {
-  LexResult lexed = lex(source);
-  EXPECT_TRUE(lexed.ok()) << source;
-  TokenSequence tokens = lexed ? std::move(lexed).tokens() : TokenSequence();
-  std::uint32_t next = 1;
-  number_spans(tokens, next);
-  return tokens;
-}
-
-std::string text_of(const std::string& source) { return to_text(spanned(source)); }
+std::string text_of(const std::string& source) { return to_text(numbered_tokens(source)); }
 
 ParsedItem item_of(const std::string& source) {
-  ParseResult<ParsedItem> item = parse_item(spanned(source));
+  ParseResult<ParsedItem> item = parse_item(numbered_tokens(source));
   EXPECT_TRUE(item.ok()) << source << ": " << (item ? "" : item.error().messages()[0].text);
   return item ? std::move(*item) : ParsedItem{};
 }
@@ -82,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "where T: Clone"}));
 
 TEST(PrinterSplitGenerics, views_keep_the_spans_of_the_parameters) {
-  const TokenSequence tokens = spanned("struct S<'a, T: Clone> { x: &'a T }");
+  const TokenSequence tokens = numbered_tokens("struct S<'a, T: Clone> { x: &'a T }");
   ParsedItem item = *parse_item(tokens);
   SplitGenerics split = split_generics(item.generics);
   TokenSequence impl = to_tokens(split.impl_params);
@@ -102,7 +89,7 @@ TEST(PrinterSplitGenerics, views_keep_the_spans_of_the_parameters) {
 TEST(PrinterEdits, appended_predicates_get_a_where_clause_and_call_site_commas) {
   ParsedItem item = item_of("struct S<T> where T: Copy { x: T }");
   GenericParams generics = item.generics;
-  ParseResult<SyntaxPath> bound = parse_path(spanned("_tamro::Serialize"));
+  ParseResult<SyntaxPath> bound = parse_path(numbered_tokens("_tamro::Serialize"));
   ASSERT_TRUE(bound.ok());
   Bounds bounds;
   bounds.push(TypeParamBound{TraitBound{std::nullopt, std::nullopt, {}, *bound}});
@@ -136,7 +123,7 @@ TEST(PrinterEdits, a_first_parameter_gets_call_site_brackets_and_colons_appear_w
 }
 
 TEST(PrinterEdits, self_prefix_becomes_a_qualified_path_with_the_original_colons) {
-  const TokenSequence tokens = spanned("Self::Value");
+  const TokenSequence tokens = numbered_tokens("Self::Value");
   ParseResult<SyntaxType> ty = parse_type(tokens);
   ASSERT_TRUE(ty.ok());
   TypePath& path = *ty->as<TypePath>();
@@ -159,7 +146,7 @@ TEST(PrinterEdits, self_prefix_becomes_a_qualified_path_with_the_original_colons
 TEST(PrinterEdits, qualified_paths_print_trait_segments_inside_the_brackets) {
   for (const char* source :
        {"<T as a::Tr<u8>>::X::Y", "<T>::X", "<T as ::Tr>::X", "<<T as A>::B as C>::D"}) {
-    const TokenSequence tokens = spanned(source);
+    const TokenSequence tokens = numbered_tokens(source);
     ParseResult<SyntaxType> ty = parse_type(tokens);
     ASSERT_TRUE(ty.ok()) << source;
     EXPECT_EQ(to_text(to_tokens(*ty)), to_text(tokens)) << source;
@@ -178,7 +165,7 @@ TEST(PrinterEdits, replaced_nodes_print_in_place) {
                          .arguments.angle_bracketed()
                          ->args[0]
                          .as<SyntaxType>();
-  arg = *parse_type(spanned("S<'a, T>"));
+  arg = *parse_type(numbered_tokens("S<'a, T>"));
   EXPECT_EQ(printed(item), text_of("struct S { a: Option<S<'a, T> >, b: u8 }"));
 }
 
@@ -202,7 +189,7 @@ TEST(PrinterTokens, lifetimes_literals_and_operators) {
 }
 
 TEST(PrinterTokens, nodes_print_what_errors_are_reported_on) {
-  const TokenSequence tokens = spanned("#[a] pub(crate) struct S<T> { #[b] x: T, y: u8 }");
+  const TokenSequence tokens = numbered_tokens("#[a] pub(crate) struct S<T> { #[b] x: T, y: u8 }");
   ParsedItem item = *parse_item(tokens);
   TokenSequence whole = to_tokens(item);
   EXPECT_EQ(whole.first_span(), tokens.first_span());
