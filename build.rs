@@ -15,6 +15,15 @@ use std::sync::Mutex;
 use std::thread;
 use std::time::SystemTime;
 
+/// Sources under `engine/src` that compile far longer than their size suggests: they generate the
+/// copy, move and destroy code of the syntax tree's node types. Size order would start them last
+/// and make them the tail of a clean build.
+const SLOW_SMALL_SOURCES: &[&str] = &[
+    "syntax/ast_type_nodes.cpp",
+    "syntax/ast_expr_nodes.cpp",
+    "syntax/ast.cpp",
+];
+
 fn main() {
     let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
@@ -37,9 +46,11 @@ fn main() {
     }
     let mut flags: Vec<String> = [
         "-std=c++20",
-        // -O1, not -O2: about a fifth less compile time on the slowest sources (the critical path
-        // of a clean build) for an engine that runs 5-10% slower, microseconds per derive.
-        "-O1",
+        // -Og: a clean build takes about 14% less CPU time than with -O1 (0.4 s less wall time
+        // on 15 cores), for an engine that runs about 1.7 times as long: some 22 us instead of
+        // 13 us to parse and check a typical item, far below what the compiler spends on the
+        // derived code. -O0 builds no faster: emitting its bulkier code costs what it saves.
+        "-Og",
         "-g0",
         "-fPIC",
         "-Wall",
@@ -71,8 +82,16 @@ fn main() {
         .iter()
         .filter(|(_, object)| !same_command || !up_to_date(object))
         .collect();
-    // Largest sources first, so that the slowest compiles do not start last when cores are few.
-    stale.sort_by_key(|(source, _)| std::cmp::Reverse(fs::metadata(source).map_or(0, |m| m.len())));
+    // The slowest compiles first, so that they do not start last: the sources that are slow for
+    // their size, then the others by size.
+    stale.sort_by_key(|(source, _)| {
+        let relative = source.strip_prefix(&src).expect("source under engine/src");
+        let slow = SLOW_SMALL_SOURCES.iter().any(|s| Path::new(s) == relative);
+        (
+            !slow,
+            std::cmp::Reverse(fs::metadata(source).map_or(0, |m| m.len())),
+        )
+    });
 
     let failures = compile_all(&cxx, &flags, &stale);
     if !failures.is_empty() {

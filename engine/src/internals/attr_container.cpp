@@ -298,6 +298,10 @@ IdentifierKind resolve_identifier_kind(const ErrorCollector& collector, const Pa
 
 }  // namespace
 
+ContainerAttrs::ContainerAttrs(ContainerAttrs&&) noexcept = default;
+ContainerAttrs& ContainerAttrs::operator=(ContainerAttrs&&) noexcept = default;
+ContainerAttrs::~ContainerAttrs() = default;
+
 ContainerAttrs build_container_attrs(const ErrorCollector& collector, const ParsedItem& item) {
   ContainerSlots slots(collector);
   bool non_exhaustive = false;

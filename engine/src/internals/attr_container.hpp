@@ -87,6 +87,14 @@ using BoundList = std::vector<syntax::BoundPredicate>;
 
 class ContainerAttrs {
  public:
+  // Destroying and moving are out of line: the record holds syntax nodes, whose destroy code
+  // would otherwise be generated again in every file that handles the container model.
+  ContainerAttrs(const ContainerAttrs& other) = default;
+  ContainerAttrs(ContainerAttrs&& other) noexcept;
+  ContainerAttrs& operator=(const ContainerAttrs& other) = default;
+  ContainerAttrs& operator=(ContainerAttrs&& other) noexcept;
+  ~ContainerAttrs();
+
   const Naming& naming() const { return naming_; }
   bool is_transparent() const { return transparent_flag_; }
   bool denies_unknown_fields() const { return deny_unknown_flag_; }

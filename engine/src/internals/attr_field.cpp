@@ -165,6 +165,10 @@ syntax::ExpressionPath private_de_function(const syntax::Identifier& private_ide
 
 }  // namespace
 
+FieldAttrs::FieldAttrs(FieldAttrs&&) noexcept = default;
+FieldAttrs& FieldAttrs::operator=(FieldAttrs&&) noexcept = default;
+FieldAttrs::~FieldAttrs() = default;
+
 FieldAttrs build_field_attrs(const ErrorCollector& collector, std::size_t position,
                              const SyntaxField& field, const VariantAttrs* variant,
                              const FieldDefault& container_default,

@@ -20,6 +20,14 @@ class ErrorCollector;
 
 class FieldAttrs {
  public:
+  // Destroying and moving are out of line: the record holds syntax nodes, whose destroy code
+  // would otherwise be generated again in every file that handles a field model.
+  FieldAttrs(const FieldAttrs& other) = default;
+  FieldAttrs(FieldAttrs&& other) noexcept;
+  FieldAttrs& operator=(const FieldAttrs& other) = default;
+  FieldAttrs& operator=(FieldAttrs&& other) noexcept;
+  ~FieldAttrs();
+
   const Naming& naming() const { return naming_; }
   const AliasSet& alias_names() const { return naming_.alias_set(); }
   bool skips_serializing() const { return skip_serializing_flag_; }

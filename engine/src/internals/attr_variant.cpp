@@ -127,6 +127,10 @@ std::optional<CompileError> parse_variant_attr_item(VariantSlots& slots,
 
 }  // namespace
 
+VariantAttrs::VariantAttrs(VariantAttrs&&) noexcept = default;
+VariantAttrs& VariantAttrs::operator=(VariantAttrs&&) noexcept = default;
+VariantAttrs::~VariantAttrs() = default;
+
 VariantAttrs build_variant_attrs(const ErrorCollector& collector, const SyntaxVariant& variant) {
   VariantSlots slots(collector);
   for (const syntax::Attribute& attribute : variant.attrs) {

@@ -24,6 +24,14 @@ struct BorrowSpec {
 
 class VariantAttrs {
  public:
+  // Destroying and moving are out of line: the record holds syntax nodes, whose destroy code
+  // would otherwise be generated again in every file that handles a variant model.
+  VariantAttrs(const VariantAttrs& other) = default;
+  VariantAttrs(VariantAttrs&& other) noexcept;
+  VariantAttrs& operator=(const VariantAttrs& other) = default;
+  VariantAttrs& operator=(VariantAttrs&& other) noexcept;
+  ~VariantAttrs();
+
   const Naming& naming() const { return naming_; }
   const AliasSet& alias_names() const { return naming_.alias_set(); }
   // Applies to the variant's fields, not to the variant's own name.

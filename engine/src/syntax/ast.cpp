@@ -1,5 +1,7 @@
 #include "syntax/ast.hpp"
 
+#include <type_traits>
+
 #include "panic.hpp"
 #include "syntax/literal.hpp"
 
@@ -57,5 +59,28 @@ WhereClause& GenericParams::make_where_clause() {
   if (!where_clause) where_clause = WhereClause{Identifier("where", Span::call_site()), {}};
   return *where_clause;
 }
+
+// The special members declared out of line in ast.hpp. The type and expression nodes have
+// theirs in ast_type_nodes.cpp and ast_expr_nodes.cpp: each set takes seconds to compile, and
+// separate files compile in parallel.
+static_assert(std::is_nothrow_move_constructible_v<GenericParam::Kind> &&
+              std::is_nothrow_move_assignable_v<GenericParam::Kind>);
+GenericParam::GenericParam(const GenericParam&) = default;
+GenericParam::GenericParam(GenericParam&&) noexcept = default;
+GenericParam& GenericParam::operator=(const GenericParam&) = default;
+GenericParam& GenericParam::operator=(GenericParam&&) noexcept = default;
+GenericParam::~GenericParam() = default;
+
+static_assert(std::is_nothrow_move_constructible_v<BoundPredicate::Kind> &&
+              std::is_nothrow_move_assignable_v<BoundPredicate::Kind>);
+BoundPredicate::BoundPredicate(const BoundPredicate&) = default;
+BoundPredicate::BoundPredicate(BoundPredicate&&) noexcept = default;
+BoundPredicate& BoundPredicate::operator=(const BoundPredicate&) = default;
+BoundPredicate& BoundPredicate::operator=(BoundPredicate&&) noexcept = default;
+BoundPredicate::~BoundPredicate() = default;
+
+template class Boxed<BoundLifetimes>;
+template class Boxed<Abi>;
+template class Boxed<BareVariadic>;
 
 }  // namespace tamro::syntax

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -69,23 +70,22 @@ struct Delim {
 
 // A copyable owning pointer: the recursion points of the tree. Null only where the member's
 // comment says the node is optional.
+//
+// The members that copy, build or destroy a `T` are defined out of class and, for the node
+// types of this header, instantiated once (see the `extern template` list at the end). Inline,
+// each of them would pull in the special members of the whole subtree below it in every file
+// that copies or destroys a node.
 template <class T>
 class Boxed {
  public:
   Boxed() = default;
-  explicit Boxed(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
-  Boxed(const Boxed& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
-  Boxed(Boxed&&) noexcept = default;
-  Boxed& operator=(const Boxed& other) {
-    if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
-    return *this;
-  }
-  Boxed& operator=(Boxed&&) noexcept = default;
-  Boxed& operator=(T value) {
-    ptr_ = std::make_unique<T>(std::move(value));
-    return *this;
-  }
-  ~Boxed() = default;
+  explicit Boxed(T value);
+  Boxed(const Boxed& other);
+  Boxed(Boxed&&) noexcept = default;  // moves the pointer only
+  Boxed& operator=(const Boxed& other);
+  Boxed& operator=(Boxed&& other) noexcept;
+  Boxed& operator=(T value);
+  ~Boxed();
 
   explicit operator bool() const { return ptr_ != nullptr; }
   T& operator*() { return *ptr_; }
@@ -94,11 +94,38 @@ class Boxed {
   const T* operator->() const { return ptr_.get(); }
   T* get() { return ptr_.get(); }
   const T* get() const { return ptr_.get(); }
-  void reset() { ptr_.reset(); }
+  void reset();
 
  private:
   std::unique_ptr<T> ptr_;
 };
+
+template <class T>
+Boxed<T>::Boxed(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
+template <class T>
+Boxed<T>::Boxed(const Boxed& other)
+    : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
+template <class T>
+Boxed<T>& Boxed<T>::operator=(const Boxed& other) {
+  if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
+  return *this;
+}
+template <class T>
+Boxed<T>& Boxed<T>::operator=(Boxed&& other) noexcept {
+  ptr_ = std::move(other.ptr_);
+  return *this;
+}
+template <class T>
+Boxed<T>& Boxed<T>::operator=(T value) {
+  ptr_ = std::make_unique<T>(std::move(value));
+  return *this;
+}
+template <class T>
+Boxed<T>::~Boxed() = default;
+template <class T>
+void Boxed<T>::reset() {
+  ptr_.reset();
+}
 
 // The separator a `Punctuated` list makes when the program appends to it.
 enum class Separator : std::uint8_t { Comma, Plus, PathSep };
@@ -155,6 +182,28 @@ struct Punctuated {
     return Punct::make(",");
   }
 };
+
+// True when `K` is one of the alternatives of the variant `V`: the converting constructor of the
+// node types below takes exactly the values their brace initialisation took.
+template <class K, class V>
+inline constexpr bool is_node_alternative = false;
+template <class K, class... Ts>
+inline constexpr bool is_node_alternative<K, std::variant<Ts...>> =
+    (std::is_same_v<std::remove_cvref_t<K>, Ts> || ...);
+
+// The variant-holding node types declare their copy, move and destroy members here and default
+// them in ast.cpp, ast_type_nodes.cpp and ast_expr_nodes.cpp: generated inline, every file that
+// copies or drops a node would instantiate the variant machinery of all its alternatives again.
+#define TAMRO_NODE_SPECIAL_MEMBERS(Node)                      \
+  Node() = default;                                           \
+  template <class K>                                          \
+  requires is_node_alternative<K, Kind> Node(K&& alternative) \
+      : kind(std::forward<K>(alternative)) {}                 \
+  Node(const Node& other);                                    \
+  Node(Node&& other) noexcept;                                \
+  Node& operator=(const Node& other);                         \
+  Node& operator=(Node&& other) noexcept;                     \
+  ~Node()
 
 // ---------------------------------------------------------------------------------------------
 // Literals and lifetimes
@@ -386,7 +435,10 @@ struct PreciseCapture {
 };
 
 struct TypeParamBound {
-  std::variant<TraitBound, LifetimeName, PreciseCapture> kind;
+  using Kind = std::variant<TraitBound, LifetimeName, PreciseCapture>;
+  Kind kind;
+
+  TAMRO_NODE_SPECIAL_MEMBERS(TypeParamBound);
 
   TraitBound* trait() { return std::get_if<TraitBound>(&kind); }
   const TraitBound* trait() const { return std::get_if<TraitBound>(&kind); }
@@ -520,10 +572,12 @@ struct TypeVerbatim {
 };
 
 struct SyntaxType {
-  std::variant<TypeArray, TypeBareFn, TypeGroup, TypeImplTrait, TypeInfer, TypeMacro, TypeNever,
-               TypeParen, TypePath, TypePtr, TypeReference, TypeSlice, TypeTraitObject, TypeTuple,
-               TypeVerbatim>
-      kind;
+  using Kind = std::variant<TypeArray, TypeBareFn, TypeGroup, TypeImplTrait, TypeInfer, TypeMacro,
+                            TypeNever, TypeParen, TypePath, TypePtr, TypeReference, TypeSlice,
+                            TypeTraitObject, TypeTuple, TypeVerbatim>;
+  Kind kind;
+
+  TAMRO_NODE_SPECIAL_MEMBERS(SyntaxType);
 
   template <class K>
   bool is() const {
@@ -575,7 +629,11 @@ struct ConstArg {
 };
 
 struct GenericArgument {
-  std::variant<LifetimeName, SyntaxType, ConstArg, AssocType, AssocConst, Constraint> kind;
+  using Kind =
+      std::variant<LifetimeName, SyntaxType, ConstArg, AssocType, AssocConst, Constraint>;
+  Kind kind;
+
+  TAMRO_NODE_SPECIAL_MEMBERS(GenericArgument);
 
   template <class K>
   K* as() {
@@ -724,11 +782,13 @@ struct ExprVerbatim {
 };
 
 struct SyntaxExpr {
-  std::variant<ExprArray, ExprRepeat, ExprBinary, ExprBlock, ExprCall, ExprCast, ExprField,
-               ExprGroup, ExprIndex, ExprLit, ExprStr, ExprMacro, ExprMethodCall, ExprParen,
-               ExpressionPath, ExprRange, ExprReference, ExprStruct, ExprTry, ExprTuple, ExprUnary,
-               ExprVerbatim>
-      kind;
+  using Kind = std::variant<ExprArray, ExprRepeat, ExprBinary, ExprBlock, ExprCall, ExprCast,
+                            ExprField, ExprGroup, ExprIndex, ExprLit, ExprStr, ExprMacro,
+                            ExprMethodCall, ExprParen, ExpressionPath, ExprRange, ExprReference,
+                            ExprStruct, ExprTry, ExprTuple, ExprUnary, ExprVerbatim>;
+  Kind kind;
+
+  TAMRO_NODE_SPECIAL_MEMBERS(SyntaxExpr);
 
   template <class K>
   bool is() const {
@@ -769,7 +829,10 @@ struct ConstParam {
 };
 
 struct GenericParam {
-  std::variant<LifetimeParam, TypeParam, ConstParam> kind;
+  using Kind = std::variant<LifetimeParam, TypeParam, ConstParam>;
+  Kind kind;
+
+  TAMRO_NODE_SPECIAL_MEMBERS(GenericParam);
 
   template <class K>
   K* as() {
@@ -797,7 +860,10 @@ struct PredicateLifetime {
 };
 
 struct BoundPredicate {
-  std::variant<PredicateType, PredicateLifetime> kind;
+  using Kind = std::variant<PredicateType, PredicateLifetime>;
+  Kind kind;
+
+  TAMRO_NODE_SPECIAL_MEMBERS(BoundPredicate);
 
   PredicateType* type_predicate() { return std::get_if<PredicateType>(&kind); }
   const PredicateType* type_predicate() const { return std::get_if<PredicateType>(&kind); }
@@ -888,5 +954,16 @@ struct ParsedItem {
   UnionBody* union_body() { return std::get_if<UnionBody>(&body); }
   const UnionBody* union_body() const { return std::get_if<UnionBody>(&body); }
 };
+
+// Instantiated in ast.cpp, ast_type_nodes.cpp and ast_expr_nodes.cpp.
+extern template class Boxed<AngleBracketedArgs>;
+extern template class Boxed<ParenthesizedArgs>;
+extern template class Boxed<SyntaxExpr>;
+extern template class Boxed<SyntaxType>;
+extern template class Boxed<BoundLifetimes>;
+extern template class Boxed<Abi>;
+extern template class Boxed<BareVariadic>;
+
+#undef TAMRO_NODE_SPECIAL_MEMBERS
 
 }  // namespace tamro::syntax

@@ -212,9 +212,16 @@ class Lexer {
         case Flat::Literal:
           append_text_token(*out, TokenKind::Literal, s_.substr(t.start, t.length));
           break;
-        case Flat::Punct:
-          out->push_punct(t.punct, t.spacing, span_);
+        case Flat::Punct: {
+          // Built in place like the text tokens: about a third of all tokens are punctuation,
+          // and the out-of-line push was a measurable share of lexing.
+          TokenTree& p = out->trees().emplace_back();
+          p.kind = TokenKind::Punct;
+          p.punct = t.punct;
+          p.spacing = t.spacing;
+          p.span = span_;
           break;
+        }
         case Flat::DocIdent:
           out->push_ident("doc", span_);
           break;
@@ -381,8 +388,14 @@ class Lexer {
                   name_start);
     }
     const std::string_view name = s_.substr(name_start, end - name_start);
-    if (is_unrawable(name))
-      return fail("`" + std::string(name) + "` cannot be a raw identifier", i_);
+    if (is_unrawable(name)) {
+      // Appended rather than `"`" + std::string(name)`, whose inlined insert GCC 12 misreads
+      // as an overlapping copy at -O3 (-Wrestrict).
+      std::string message = "`";
+      message += name;
+      message += "` cannot be a raw identifier";
+      return fail(std::move(message), i_);
+    }
     return true;
   }
 

@@ -9,9 +9,26 @@ using namespace parse_support;
 
 namespace parse_support {
 
+namespace {
+
+// `#` followed by a bracket group `ahead` tokens from the current one.
+bool peek_attribute(const ParseStream& in, std::size_t ahead) {
+  const TokenTree* pound = in.peek(ahead);
+  const TokenTree* group = in.peek(ahead + 1);
+  return pound != nullptr && pound->is_punct('#') && group != nullptr &&
+         group->is_group(Delimiter::Bracket);
+}
+
+}  // namespace
+
 ParseResult<std::vector<Attribute>> parse_outer_attributes(ParseStream& in) {
   std::vector<Attribute> attrs;
-  while (in.peek_punct("#") && in.peek(1) != nullptr && in.peek(1)->is_group(Delimiter::Bracket)) {
+  // Counted first so that the list is allocated once; an attribute is two tokens.
+  std::size_t count = 0;
+  while (peek_attribute(in, 2 * count)) ++count;
+  if (count == 0) return attrs;
+  attrs.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
     TRY(attr, in.parse_attribute());
     attrs.push_back(std::move(*attr));
   }
@@ -22,8 +39,9 @@ ParseResult<std::vector<Attribute>> parse_outer_attributes(ParseStream& in) {
 
 namespace {
 
-ParseResult<SyntaxField> field_of(ParseStream& in, bool named) {
-  SyntaxField field;
+// Parses into `field`, which the caller has already placed in its list: a field is a large
+// node, and moving it there after parsing would copy it once more.
+std::optional<CompileError> field_into(ParseStream& in, bool named, SyntaxField& field) {
   TRY(attrs, parse_outer_attributes(in));
   field.attrs = std::move(*attrs);
   TRY(vis, in.parse_visibility());
@@ -36,7 +54,7 @@ ParseResult<SyntaxField> field_of(ParseStream& in, bool named) {
   }
   TRY(ty, in.parse_type());
   field.type = std::move(*ty);
-  return field;
+  return std::nullopt;
 }
 
 // `{ named fields }` or `( unnamed fields )` at the current token.
@@ -46,9 +64,14 @@ ParseResult<FieldList> field_list_of(ParseStream& in, Delimiter delimiter) {
   list.kind = delimiter == Delimiter::Brace ? FieldListKind::Named : FieldListKind::Unnamed;
   list.delimiter = group->first;
   ParseStream& inner = group->second;
+  if (!inner.is_empty()) {
+    const std::size_t capacity = list_capacity(inner);
+    list.fields.items.reserve(capacity);
+    if (capacity > 1) list.fields.separators.reserve(capacity - 1);
+  }
   while (!inner.is_empty()) {
-    TRY(field, field_of(inner, list.kind == FieldListKind::Named));
-    append(list.fields.items, std::move(*field));
+    SyntaxField& field = list.fields.items.emplace_back();
+    if (auto error = field_into(inner, list.kind == FieldListKind::Named, field)) return *error;
     if (inner.is_empty()) break;
     TRY(comma, inner.parse_punct(","));
     append(list.fields.separators, *comma);
@@ -56,8 +79,8 @@ ParseResult<FieldList> field_list_of(ParseStream& in, Delimiter delimiter) {
   return list;
 }
 
-ParseResult<SyntaxVariant> variant_of(ParseStream& in) {
-  SyntaxVariant variant;
+// Parses into `variant`, already in its list (see field_into).
+std::optional<CompileError> variant_into(ParseStream& in, SyntaxVariant& variant) {
   TRY(attrs, parse_outer_attributes(in));
   variant.attrs = std::move(*attrs);
   TRY(vis, in.parse_visibility());
@@ -72,7 +95,7 @@ ParseResult<SyntaxVariant> variant_of(ParseStream& in) {
     TRY(value, in.parse_expr());
     variant.discriminant = Discriminant{*eq, std::move(*value)};
   }
-  return variant;
+  return std::nullopt;
 }
 
 std::optional<CompileError> optional_where(ParseStream& in, GenericParams& generics) {
@@ -114,9 +137,14 @@ ParseResult<EnumBody> enum_body_of(ParseStream& in, GenericParams& generics) {
   EnumBody body;
   body.brace = group->first;
   ParseStream& inner = group->second;
+  if (!inner.is_empty()) {
+    const std::size_t capacity = list_capacity(inner);
+    body.variants.items.reserve(capacity);
+    if (capacity > 1) body.variants.separators.reserve(capacity - 1);
+  }
   while (!inner.is_empty()) {
-    TRY(variant, variant_of(inner));
-    append(body.variants.items, std::move(*variant));
+    SyntaxVariant& variant = body.variants.items.emplace_back();
+    if (auto error = variant_into(inner, variant)) return *error;
     if (inner.is_empty()) break;
     TRY(comma, inner.parse_punct(","));
     append(body.variants.separators, *comma);

@@ -63,6 +63,14 @@ std::size_t operator_length(const ParseStream& input) {
   return 1;
 }
 
+std::size_t list_capacity(const ParseStream& input) {
+  std::size_t commas = 0;
+  for (std::size_t i = 0; const TokenTree* t = input.peek(i); ++i) {
+    if (t->is_punct(',')) ++commas;
+  }
+  return commas + 1;
+}
+
 Punct take_first_char(ParseStream& input) {
   const TokenTree* t = input.peek();
   Punct p;
@@ -70,11 +78,6 @@ Punct take_first_char(ParseStream& input) {
   p.chars[0] = {t->punct, t->spacing, t->span};
   input.advance();
   return p;
-}
-
-bool peek_char(const ParseStream& input, char ch) {
-  const TokenTree* t = input.peek();
-  return t != nullptr && t->is_punct(ch);
 }
 
 }  // namespace parse_support
@@ -115,11 +118,6 @@ ParseStream::ParseStream(const TokenSequence& tokens)
 ParseStream::ParseStream(const TokenSequence& tokens, Span end_span)
     : tokens_(&tokens), end_span_(end_span) {}
 
-const TokenTree* ParseStream::peek(std::size_t ahead) const {
-  const std::size_t i = pos_ + ahead;
-  return i < tokens_->size() ? &(*tokens_)[i] : nullptr;
-}
-
 Span ParseStream::current_span() const {
   const TokenTree* t = peek();
   return t != nullptr ? t->span : end_span_;
@@ -132,22 +130,11 @@ TokenSequence ParseStream::tokens_since(std::size_t start) const {
   return out;
 }
 
-bool ParseStream::peek_punct(std::string_view op) const {
+bool ParseStream::punct_matches(std::string_view op) const {
   const TokenTree* t = peek();
-  if (t == nullptr || !t->is_punct(op[0])) return false;
   if (op.size() == 1)
     return t->spacing == Spacing::Alone || op[0] == '\'' || operator_length(*this) == 1;
   return chars_match(*this, op) && operator_length(*this) == op.size();
-}
-
-bool ParseStream::peek_ident() const {
-  const TokenTree* t = peek();
-  return t != nullptr && t->is_ident();
-}
-
-bool ParseStream::peek_ident(std::string_view text) const {
-  const TokenTree* t = peek();
-  return t != nullptr && t->is_ident(text);
 }
 
 bool ParseStream::peek_lifetime() const {
@@ -157,30 +144,19 @@ bool ParseStream::peek_lifetime() const {
          next->is_ident();
 }
 
-bool ParseStream::peek_literal() const {
-  const TokenTree* t = peek();
-  return t != nullptr && t->is_literal();
-}
-
-bool ParseStream::peek_group(Delimiter delimiter) const {
-  const TokenTree* t = peek();
-  return t != nullptr && t->is_group(delimiter);
-}
-
 ParseResult<Punct> ParseStream::parse_punct(std::string_view op) {
   if (std::optional<Punct> p = consume_punct(op)) return *p;
   return expected("`" + std::string(op) + "`");
 }
 
-std::optional<Punct> ParseStream::consume_punct(std::string_view op) {
-  if (!peek_punct(op)) return std::nullopt;
+Punct ParseStream::take_punct(std::size_t length) {
   Punct p;
-  p.len = static_cast<std::uint8_t>(op.size());
-  for (std::size_t i = 0; i < op.size(); ++i) {
+  p.len = static_cast<std::uint8_t>(length);
+  for (std::size_t i = 0; i < length; ++i) {
     const TokenTree* t = peek(i);
     p.chars[i] = {t->punct, t->spacing, t->span};
   }
-  advance(op.size());
+  advance(length);
   return p;
 }
 

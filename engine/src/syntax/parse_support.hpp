@@ -23,6 +23,12 @@ void append(Vector& list, Value&& value) {
   list.push_back(std::forward<Value>(value));
 }
 
+// Room for the items of a comma-separated list that fills the rest of `input`: one more than the
+// commas among its remaining tokens (commas inside groups are not seen). Commas between generic
+// arguments count too, so this can only overestimate; reserving it saves regrowing lists of
+// large nodes (fields, variants), which moves every node parsed so far.
+std::size_t list_capacity(const ParseStream& input);
+
 // Holds one level of nesting of a stream for the duration of a recursive parse.
 class Nesting {
  public:
@@ -72,7 +78,10 @@ std::size_t operator_length(const ParseStream& input);
 // `&&`, `>>`, `>=`, `<<`, `||` the way the compiler does where one character is expected.
 Punct take_first_char(ParseStream& input);
 // The current token is punctuation whose first character is `ch` (whatever follows it).
-bool peek_char(const ParseStream& input, char ch);
+inline bool peek_char(const ParseStream& input, char ch) {
+  const TokenTree* t = input.peek();
+  return t != nullptr && t->is_punct(ch);
+}
 
 // Bounds separated by `+` (a trailing `+` allowed). `allow_plus` false takes one bound;
 // `allow_empty` accepts none at all (`T:` in a where clause).

@@ -39,13 +39,44 @@ bool peek_path_continuation(const ParseStream& in, PathStyle style) {
 }
 
 ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus);
+ParseResult<GenericArgument> generic_argument_of(ParseStream& in);
 
-ParseResult<PathSegment> parse_segment(ParseStream& in, PathStyle style) {
+// `<...>` or `::<...>` parsed into `args` (empty so far), which a path segment keeps boxed: it is
+// built in its box rather than moved there.
+std::optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBracketedArgs& args) {
+  Nesting nesting(in);
+  if (nesting.failed()) return *nesting.failed();
+  args.turbofish = in.consume_punct("::");
+  if (!peek_char(in, '<')) return in.expected("`<`");
+  args.lt = take_first_char(in);
+  while (!peek_char(in, '>')) {
+    TRY(arg, generic_argument_of(in));
+    append(args.args.items, std::move(*arg));
+    if (peek_char(in, '>')) break;
+    if (!in.peek_punct(",")) return in.expected("`,` or `>`");
+    append(args.args.separators, *in.consume_punct(","));
+  }
+  args.gt = take_first_char(in);
+  return std::nullopt;
+}
+
+// The arguments of `segment`, boxed in place.
+std::optional<CompileError> segment_angle_args(ParseStream& in, PathSegment& segment) {
+  Boxed<AngleBracketedArgs>& box =
+      segment.arguments.kind.emplace<Boxed<AngleBracketedArgs>>(AngleBracketedArgs{});
+  return angle_bracketed_args_into(in, *box);
+}
+
+// One segment, parsed into the last item of `path` (a segment is built where it stays).
+std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, SyntaxPath& path) {
   if (!peek_segment_ident(in, style)) return in.expected("identifier");
   const TokenTree* t = in.peek();
-  PathSegment segment{Identifier(t->text, t->span), {}};
+  std::vector<PathSegment>& segments = path.segments.items;
+  if (segments.capacity() == 0) segments.reserve(4);
+  PathSegment& segment = segments.emplace_back();
+  segment.ident = Identifier(t->text, t->span);
   in.advance();
-  if (style == PathStyle::Mod) return segment;
+  if (style == PathStyle::Mod) return std::nullopt;
   if (in.peek_punct("::") && peek_char(
                                  [&] {
                                    ParseStream a = in;
@@ -53,11 +84,9 @@ ParseResult<PathSegment> parse_segment(ParseStream& in, PathStyle style) {
                                    return a;
                                  }(),
                                  '<')) {
-    TRY(args, in.parse_angle_bracketed_args());
-    segment.arguments.set(std::move(*args));
+    if (std::optional<CompileError> error = segment_angle_args(in, segment)) return error;
   } else if (style == PathStyle::Type && peek_open_angle(in)) {
-    TRY(args, in.parse_angle_bracketed_args());
-    segment.arguments.set(std::move(*args));
+    if (std::optional<CompileError> error = segment_angle_args(in, segment)) return error;
   } else if (style == PathStyle::Type && in.peek_group(Delimiter::Parenthesis)) {
     TRY(group, in.parse_group(Delimiter::Parenthesis));
     ParenthesizedArgs args;
@@ -76,24 +105,27 @@ ParseResult<PathSegment> parse_segment(ParseStream& in, PathStyle style) {
     }
     segment.arguments.set(std::move(args));
   }
-  return segment;
+  return std::nullopt;
 }
 
 // Segments after an optional leading `::`, into `path`.
 std::optional<CompileError> parse_segments(ParseStream& in, PathStyle style, SyntaxPath& path) {
   while (true) {
-    ParseResult<PathSegment> segment = parse_segment(in, style);
-    if (!segment) return segment.error();
-    append(path.segments.items, std::move(*segment));
+    if (std::optional<CompileError> error = parse_segment(in, style, path)) return error;
     if (!peek_path_continuation(in, style)) return std::nullopt;
     append(path.segments.separators, *in.consume_punct("::"));
   }
 }
 
+// A path parsed into `path` (empty so far), for callers that keep it inside a larger node.
+std::optional<CompileError> path_into(ParseStream& in, PathStyle style, SyntaxPath& path) {
+  path.leading_colon = in.consume_punct("::");
+  return parse_segments(in, style, path);
+}
+
 ParseResult<SyntaxPath> path_of(ParseStream& in, PathStyle style) {
   SyntaxPath path;
-  path.leading_colon = in.consume_punct("::");
-  if (std::optional<CompileError> error = parse_segments(in, style, path)) return *error;
+  if (std::optional<CompileError> error = path_into(in, style, path)) return *error;
   return path;
 }
 
@@ -299,38 +331,45 @@ ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
     return in.expected("type");
   }
   if (t->is_literal()) return in.expected("type");
-  // Identifiers.
-  if (t->is_ident("_")) {
-    in.advance();
-    return SyntaxType{TypeInfer{Identifier(t->text, t->span)}};
-  }
-  if (peek_bare_fn_start(in)) return bare_fn_of(in, std::nullopt);
-  if (t->is_ident("for")) {
-    TRY(lifetimes, in.parse_bound_lifetimes());
-    if (peek_bare_fn_start(in)) return bare_fn_of(in, std::move(*lifetimes));
-    TRY(path, path_of(in, PathStyle::Type));
-    TraitBound bound{std::nullopt, std::nullopt, Boxed<BoundLifetimes>(std::move(*lifetimes)),
-                     std::move(*path)};
-    return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
-  }
-  if (t->is_ident("impl")) {
-    Identifier impl_token(t->text, t->span);
-    in.advance();
-    TRY(bounds, parse_bounds(in, allow_plus, false));
-    return SyntaxType{TypeImplTrait{std::move(impl_token), std::move(*bounds)}};
-  }
-  if (t->is_ident("dyn")) {
-    ParseStream ahead = in;
-    ahead.advance();
-    if (!ahead.peek_punct("::") && !peek_char(ahead, '<') && can_start_bound(ahead)) {
-      Identifier dyn_token(t->text, t->span);
+  // Identifiers. Only `_` and keywords start anything but a path, and most types are paths
+  // of plain names: those skip the keyword tests.
+  if (is_keyword(t->text) || t->is_ident("_")) {
+    if (t->is_ident("_")) {
+      in.advance();
+      return SyntaxType{TypeInfer{Identifier(t->text, t->span)}};
+    }
+    if (peek_bare_fn_start(in)) return bare_fn_of(in, std::nullopt);
+    if (t->is_ident("for")) {
+      TRY(lifetimes, in.parse_bound_lifetimes());
+      if (peek_bare_fn_start(in)) return bare_fn_of(in, std::move(*lifetimes));
+      TRY(path, path_of(in, PathStyle::Type));
+      TraitBound bound{std::nullopt, std::nullopt, Boxed<BoundLifetimes>(std::move(*lifetimes)),
+                       std::move(*path)};
+      return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
+    }
+    if (t->is_ident("impl")) {
+      Identifier impl_token(t->text, t->span);
       in.advance();
       TRY(bounds, parse_bounds(in, allow_plus, false));
-      return SyntaxType{TypeTraitObject{std::move(dyn_token), std::move(*bounds)}};
+      return SyntaxType{TypeImplTrait{std::move(impl_token), std::move(*bounds)}};
     }
+    if (t->is_ident("dyn")) {
+      ParseStream ahead = in;
+      ahead.advance();
+      if (!ahead.peek_punct("::") && !peek_char(ahead, '<') && can_start_bound(ahead)) {
+        Identifier dyn_token(t->text, t->span);
+        in.advance();
+        TRY(bounds, parse_bounds(in, allow_plus, false));
+        return SyntaxType{TypeTraitObject{std::move(dyn_token), std::move(*bounds)}};
+      }
+    }
+    if (!peek_segment_ident(in, PathStyle::Type)) return in.expected("type");
   }
-  if (!peek_segment_ident(in, PathStyle::Type)) return in.expected("type");
-  TRY(path, path_of(in, PathStyle::Type));
+  // The path is parsed where a path type keeps it: this is the most common type by far, and
+  // building it elsewhere would move it into the node and the node into the result.
+  ParseResult<SyntaxType> result(SyntaxType{TypePath{}});
+  SyntaxPath& path = result->as<TypePath>()->path;
+  if (std::optional<CompileError> error = path_into(in, PathStyle::Type, path)) return *error;
   if (in.peek_punct("!")) {
     Punct bang = *in.consume_punct("!");
     const TokenTree* g = in.peek();
@@ -339,13 +378,13 @@ ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
     }
     in.advance();
     return SyntaxType{
-        TypeMacro{MacroCall{std::move(*path), bang, Delim{g->delimiter, g->span}, g->stream}}};
+        TypeMacro{MacroCall{std::move(path), bang, Delim{g->delimiter, g->span}, g->stream}}};
   }
   if (allow_plus && in.peek_punct("+")) {
-    TraitBound bound{std::nullopt, std::nullopt, {}, std::move(*path)};
+    TraitBound bound{std::nullopt, std::nullopt, {}, std::move(path)};
     return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
   }
-  return SyntaxType{TypePath{std::nullopt, std::move(*path)}};
+  return result;
 }
 
 ParseResult<GenericArgument> generic_argument_of(ParseStream& in) {
@@ -460,20 +499,8 @@ ParseResult<ExpressionPath> ParseStream::parse_expression_path() {
 }
 
 ParseResult<AngleBracketedArgs> ParseStream::parse_angle_bracketed_args() {
-  Nesting nesting(*this);
-  if (nesting.failed()) return *nesting.failed();
   AngleBracketedArgs args;
-  args.turbofish = consume_punct("::");
-  if (!peek_char(*this, '<')) return expected("`<`");
-  args.lt = take_first_char(*this);
-  while (!peek_char(*this, '>')) {
-    TRY(arg, generic_argument_of(*this));
-    append(args.args.items, std::move(*arg));
-    if (peek_char(*this, '>')) break;
-    if (!peek_punct(",")) return expected("`,` or `>`");
-    append(args.args.separators, *consume_punct(","));
-  }
-  args.gt = take_first_char(*this);
+  if (std::optional<CompileError> error = angle_bracketed_args_into(*this, args)) return *error;
   return args;
 }
 

@@ -28,7 +28,10 @@ namespace tamro::syntax {
 template <class T>
 class ParseResult {
  public:
-  ParseResult(T value) : state_(std::move(value)) {}
+  // A pair rather than one by-value parameter, which would move every parsed node once more on
+  // its way out of each rule.
+  ParseResult(const T& value) : state_(value) {}
+  ParseResult(T&& value) : state_(std::move(value)) {}
   ParseResult(CompileError error) : state_(std::move(error)) {}
 
   bool ok() const { return state_.index() == 0; }
@@ -74,8 +77,12 @@ class ParseStream {
   ParseStream(const TokenSequence& tokens, Span end_span);
 
   bool is_empty() const { return pos_ >= tokens_->size(); }
-  // The current token and the ones after it; null past the end.
-  const TokenTree* peek(std::size_t ahead = 0) const;
+  // The current token and the ones after it; null past the end. Defined here (like the other
+  // one-token tests below) because every grammar rule asks it several times per token.
+  const TokenTree* peek(std::size_t ahead = 0) const {
+    const std::size_t i = pos_ + ahead;
+    return i < tokens_->size() ? &(*tokens_)[i] : nullptr;
+  }
   // The span of the current token, or the end span when the stream is exhausted.
   Span current_span() const;
   Span end_span() const { return end_span_; }
@@ -87,16 +94,37 @@ class ParseStream {
   // Punctuation: `op` is one to three characters, as the compiler lexes one operator (every
   // character but the last joint with the next). The match is exact: `=` is not the start of
   // `==` or `=>`, `:` not the start of `::`. `'` is the start of a lifetime.
-  bool peek_punct(std::string_view op) const;
-  bool peek_ident() const;  // any identifier, keywords included
-  bool peek_ident(std::string_view text) const;
+  bool peek_punct(std::string_view op) const {
+    // Most tests fail on the first character; only a match needs the look at what follows.
+    const TokenTree* t = peek();
+    return t != nullptr && t->is_punct(op[0]) && punct_matches(op);
+  }
+  bool peek_ident() const {  // any identifier, keywords included
+    const TokenTree* t = peek();
+    return t != nullptr && t->is_ident();
+  }
+  bool peek_ident(std::string_view text) const {
+    const TokenTree* t = peek();
+    return t != nullptr && t->is_ident(text);
+  }
   bool peek_lifetime() const;
-  bool peek_literal() const;
-  bool peek_group(Delimiter delimiter) const;
+  bool peek_literal() const {
+    const TokenTree* t = peek();
+    return t != nullptr && t->is_literal();
+  }
+  bool peek_group(Delimiter delimiter) const {
+    const TokenTree* t = peek();
+    return t != nullptr && t->is_group(delimiter);
+  }
 
   // "expected `op`" when absent.
   ParseResult<Punct> parse_punct(std::string_view op);
-  std::optional<Punct> consume_punct(std::string_view op);  // takes it when present
+  // Takes it when present. Inline for the same reason as `peek_punct`: most calls find
+  // something else.
+  std::optional<Punct> consume_punct(std::string_view op) {
+    if (!peek_punct(op)) return std::nullopt;
+    return take_punct(op.size());
+  }
   // An identifier that is not a keyword ("expected identifier"); raw identifiers are fine.
   ParseResult<Identifier> parse_ident();
   // Any identifier, keywords included.
@@ -144,6 +172,11 @@ class ParseStream {
   int depth() const { return depth_; }
 
  private:
+  // The rest of `peek_punct` once the current token is known to be `op[0]`.
+  bool punct_matches(std::string_view op) const;
+  // The operator of `length` characters at the current token, taken.
+  Punct take_punct(std::size_t length);
+
   const TokenSequence* tokens_;
   std::size_t pos_ = 0;
   Span end_span_;
