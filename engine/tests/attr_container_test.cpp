@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"#[tamro(a::b)] struct S;",
                     {"unknown tamro container attribute `a::b` @ a#1..b#1"}},
         // The span starts at the first identifier; the message shows the path as written.
-        MessageCase{"#[tamro(::a)] struct S;",
-                    {"unknown tamro container attribute `::a` @ a#1"}},
+        MessageCase{"#[tamro(::a)] struct S;", {"unknown tamro container attribute `::a` @ a#1"}},
         MessageCase{"#[tamro(non_exhaustive)] struct S;",
                     {"unknown tamro container attribute `non_exhaustive` @ non_exhaustive#1"}},
         MessageCase{"#[tamro(transparent = true, deny_unknown_fields)] struct S { a: u8 }",

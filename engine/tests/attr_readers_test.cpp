@@ -309,8 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
     Lifetimes, Readers,
     ::testing::Values(
         ReaderCase{"sum of lifetimes", R"(borrow = "'b + 'a")", lifetimes_reader, {"{'a 'b}"}, {}},
-        ReaderCase{"keyword lifetimes", R"(borrow = "'static + '_")", lifetimes_reader,
-                   {"{'_ 'static}"}, {}},
+        ReaderCase{"keyword lifetimes",
+                   R"(borrow = "'static + '_")",
+                   lifetimes_reader,
+                   {"{'_ 'static}"},
+                   {}},
         ReaderCase{"duplicate lifetime is reported and parsing goes on",
                    R"(borrow = "'a + 'a + 'b")",
                    lifetimes_reader,

@@ -52,15 +52,9 @@ TEST(CodeFragment, each_placement_wraps_by_kind) {
     TokenSequence out;
     out.push_ident("x");
     switch (c.placement) {
-      case Placement::Expression:
-        std::move(fragment).emit_as_expression(out);
-        break;
-      case Placement::MatchArm:
-        std::move(fragment).emit_as_match_arm(out);
-        break;
-      case Placement::Statements:
-        std::move(fragment).emit_as_statements(out);
-        break;
+      case Placement::Expression: std::move(fragment).emit_as_expression(out); break;
+      case Placement::MatchArm: std::move(fragment).emit_as_match_arm(out); break;
+      case Placement::Statements: std::move(fragment).emit_as_statements(out); break;
     }
     const std::string expected = c.expected.empty() ? "x" : "x " + c.expected;
     EXPECT_EQ(syntax::to_text(out), expected) << c.behaviour;

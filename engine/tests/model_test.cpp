@@ -14,14 +14,10 @@ using DK = DeriveKind;
 
 const char* shape_name(Shape shape) {
   switch (shape) {
-    case Shape::Struct:
-      return "struct";
-    case Shape::Tuple:
-      return "tuple";
-    case Shape::Newtype:
-      return "newtype";
-    case Shape::Unit:
-      return "unit";
+    case Shape::Struct: return "struct";
+    case Shape::Tuple: return "tuple";
+    case Shape::Newtype: return "newtype";
+    case Shape::Unit: return "unit";
   }
   return "?";
 }

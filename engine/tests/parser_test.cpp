@@ -172,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Pieces of the tree that later stages read
 
 TEST(ParserItem, keeps_kind_name_generics_and_fields) {
-  ParseResult<ParsedItem> item =
-      parse_item(numbered_tokens("pub struct Pair<'a, T: Clone = u8, const N: usize> where T: Copy { "
-                         "pub a: &'a T, b: [T; N] }"));
+  ParseResult<ParsedItem> item = parse_item(
+      numbered_tokens("pub struct Pair<'a, T: Clone = u8, const N: usize> where T: Copy { "
+                      "pub a: &'a T, b: [T; N] }"));
   ASSERT_TRUE(item.ok());
   EXPECT_EQ(item->kind(), ItemKind::Struct);
   EXPECT_EQ(item->keyword.text(), "struct");
@@ -242,8 +242,8 @@ TEST(ParserItem, union_is_a_contextual_keyword) {
 }
 
 TEST(ParserItem, attributes_keep_their_meta_form) {
-  ParseResult<ParsedItem> item = parse_item(
-      numbered_tokens("/// doc\n#[tamro(rename = \"x\")] #[non_exhaustive] #[a::b = 3] #[c[1]] struct S;"));
+  ParseResult<ParsedItem> item = parse_item(numbered_tokens(
+      "/// doc\n#[tamro(rename = \"x\")] #[non_exhaustive] #[a::b = 3] #[c[1]] struct S;"));
   ASSERT_TRUE(item.ok());
   ASSERT_EQ(item->attrs.size(), 5u);
   const Attribute& doc = item->attrs[0];
@@ -267,7 +267,8 @@ TEST(ParserItem, visibility_forms) {
        {Case{"a: u8", 0, ""}, Case{"pub a: u8", 1, ""}, Case{"pub(crate) a: u8", 2, "crate"},
         Case{"pub(self) a: u8", 2, "self"}, Case{"pub(super) a: u8", 2, "super"},
         Case{"pub(in crate::m) a: u8", 2, "crate :: m"}}) {
-    ParseResult<ParsedItem> item = parse_item(numbered_tokens(std::string("struct S { ") + c.field + " }"));
+    ParseResult<ParsedItem> item =
+        parse_item(numbered_tokens(std::string("struct S { ") + c.field + " }"));
     ASSERT_TRUE(item.ok()) << c.field;
     const Visibility& vis = item->struct_body()->fields.fields[0].vis;
     EXPECT_EQ(vis.kind.index(), c.kind) << c.field;
@@ -428,8 +429,8 @@ TEST(ParserTypes, qualified_path_splits_trait_and_rest) {
 }
 
 TEST(ParserTypes, generic_argument_forms) {
-  ParseResult<SyntaxType> ty = parse_type(
-      numbered_tokens("X<'a, T, 3, -1, { N }, true, Item = u8, Gat<'b> = &'b u8, C = 5, B: Clone + Send>"));
+  ParseResult<SyntaxType> ty = parse_type(numbered_tokens(
+      "X<'a, T, 3, -1, { N }, true, Item = u8, Gat<'b> = &'b u8, C = 5, B: Clone + Send>"));
   ASSERT_TRUE(ty.ok());
   const auto& args = ty->as<TypePath>()->path.segments[0].arguments.angle_bracketed()->args;
   ASSERT_EQ(args.size(), 10u);
@@ -584,8 +585,8 @@ TEST(ParserDepth, long_operator_chains_are_errors_and_short_ones_parse) {
     const char* head;
     const char* link;
   };
-  for (Chain c : {Chain{"1", " + 1"}, Chain{"1", " as usize"}, Chain{"x", ".0"},
-                  Chain{"x", "[0]"}, Chain{"f", "(0)"}, Chain{"x", "?"}}) {
+  for (Chain c : {Chain{"1", " + 1"}, Chain{"1", " as usize"}, Chain{"x", ".0"}, Chain{"x", "[0]"},
+                  Chain{"f", "(0)"}, Chain{"x", "?"}}) {
     std::string long_chain = c.head;
     for (int i = 0; i < 20000; ++i) long_chain += c.link;
     ParseResult<SyntaxExpr> deep = parse_expr(numbered_tokens(long_chain));

@@ -1,5 +1,4 @@
 #include "syntax/printer.hpp"
-#include "syntax_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include "syntax/generics.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/parser.hpp"
+#include "syntax_fixture.hpp"
 
 using namespace tamro::syntax;
 using tamro::testing::number_spans;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "syntax/tokens.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace tamro::syntax;
 

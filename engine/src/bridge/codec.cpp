@@ -155,8 +155,7 @@ DecodedInput decode_tokens(std::string_view buffer) {
         current().push_group(group.delimiter, std::move(group.stream), group.span);
         break;
       }
-      default:
-        in.fail("unknown tag ", std::to_string(tag));
+      default: in.fail("unknown tag ", std::to_string(tag));
     }
   }
   if (!open.empty()) in.fail("unterminated group");

@@ -43,8 +43,7 @@ ShapeAndFields build_shape_and_fields(const ErrorCollector& collector, const Fie
     case FieldListKind::Unnamed:
       return {list.fields.size() == 1 ? Shape::Newtype : Shape::Tuple,
               build_field_models(collector, list, variant, container_default, private_ident)};
-    case FieldListKind::Unit:
-      break;
+    case FieldListKind::Unit: break;
   }
   return {Shape::Unit, {}};
 }

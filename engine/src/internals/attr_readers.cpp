@@ -244,8 +244,8 @@ ParseResult<std::optional<syntax::SyntaxType>> string_value_to_type(const ErrorC
   const StringLiteral& literal = **string;
   ParseResult<syntax::SyntaxType> type = syntax::parse_string_contents<syntax::SyntaxType>(literal);
   if (!type) {
-    collector.report_spanned(
-        literal, "failed to parse type: " + text_of(key) + " = " + syntax::debug_quoted(literal.value));
+    collector.report_spanned(literal, "failed to parse type: " + text_of(key) + " = " +
+                                          syntax::debug_quoted(literal.value));
     return std::optional<syntax::SyntaxType>();
   }
   return std::optional<syntax::SyntaxType>(std::move(*type));
@@ -262,7 +262,8 @@ ParseResult<std::optional<PathKind>> string_value_to(const ErrorCollector& colle
   const StringLiteral& literal = **string;
   ParseResult<PathKind> path = syntax::parse_string_contents<PathKind>(literal);
   if (!path) {
-    collector.report_spanned(literal, "failed to parse path: " + syntax::debug_quoted(literal.value));
+    collector.report_spanned(literal,
+                             "failed to parse path: " + syntax::debug_quoted(literal.value));
     return std::optional<PathKind>();
   }
   return std::optional<PathKind>(std::move(*path));

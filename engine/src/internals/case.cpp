@@ -91,7 +91,6 @@ std::string field_pascal_case(std::string_view name) {
   return out;
 }
 
-
 }  // namespace
 
 RenamingRule fallback_to(RenamingRule rule, RenamingRule other) {
@@ -105,20 +104,13 @@ RenamingRulePair RenamingRulePair::with_fallback(RenamingRulePair other) const {
 std::string convert_variant_name(RenamingRule rule, std::string_view name) {
   switch (rule) {
     case RenamingRule::None:
-    case RenamingRule::PascalCase:
-      return std::string(name);
-    case RenamingRule::LowerCase:
-      return ascii_lowercase(name);
-    case RenamingRule::UpperCase:
-      return ascii_uppercase(name);
-    case RenamingRule::CamelCase:
-      return lowercase_first(std::string(name));
-    case RenamingRule::SnakeCase:
-      return variant_snake_case(name);
-    case RenamingRule::ScreamingSnakeCase:
-      return ascii_uppercase(variant_snake_case(name));
-    case RenamingRule::KebabCase:
-      return replace_underscores_with_hyphens(variant_snake_case(name));
+    case RenamingRule::PascalCase: return std::string(name);
+    case RenamingRule::LowerCase: return ascii_lowercase(name);
+    case RenamingRule::UpperCase: return ascii_uppercase(name);
+    case RenamingRule::CamelCase: return lowercase_first(std::string(name));
+    case RenamingRule::SnakeCase: return variant_snake_case(name);
+    case RenamingRule::ScreamingSnakeCase: return ascii_uppercase(variant_snake_case(name));
+    case RenamingRule::KebabCase: return replace_underscores_with_hyphens(variant_snake_case(name));
     case RenamingRule::ScreamingKebabCase:
       return replace_underscores_with_hyphens(ascii_uppercase(variant_snake_case(name)));
   }
@@ -129,17 +121,12 @@ std::string convert_field_name(RenamingRule rule, std::string_view name) {
   switch (rule) {
     case RenamingRule::None:
     case RenamingRule::LowerCase:
-    case RenamingRule::SnakeCase:
-      return std::string(name);
+    case RenamingRule::SnakeCase: return std::string(name);
     case RenamingRule::UpperCase:
-    case RenamingRule::ScreamingSnakeCase:
-      return ascii_uppercase(name);
-    case RenamingRule::PascalCase:
-      return field_pascal_case(name);
-    case RenamingRule::CamelCase:
-      return lowercase_first(field_pascal_case(name));
-    case RenamingRule::KebabCase:
-      return replace_underscores_with_hyphens(std::string(name));
+    case RenamingRule::ScreamingSnakeCase: return ascii_uppercase(name);
+    case RenamingRule::PascalCase: return field_pascal_case(name);
+    case RenamingRule::CamelCase: return lowercase_first(field_pascal_case(name));
+    case RenamingRule::KebabCase: return replace_underscores_with_hyphens(std::string(name));
     case RenamingRule::ScreamingKebabCase:
       return replace_underscores_with_hyphens(ascii_uppercase(name));
   }

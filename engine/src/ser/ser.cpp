@@ -26,8 +26,7 @@ void check_ser_preconditions(const ErrorCollector& collector, const Container& c
     case IdentifierKind::VariantIdentifier:
       collector.report_spanned(*container.source_item, "variant identifiers cannot be serialized");
       break;
-    case IdentifierKind::NotIdentifier:
-      break;
+    case IdentifierKind::NotIdentifier: break;
   }
 }
 

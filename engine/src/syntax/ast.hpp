@@ -1,11 +1,5 @@
 #pragma once
 
-// CHANGED (after the interface was published): `TypeBareFn::lifetimes`, `::abi` and `::variadic` are nullable `Boxed` values
-// instead of `std::optional` (same use: `if (fn.abi) fn.abi->...`). `PathArguments::kind` holds
-// boxed alternatives: use its accessors (`angle_bracketed()`, `parenthesized()`, `set`, `clear`).
-// CHANGED (later): `TraitBound::lifetimes` and the `generics` of `AssocType`, `AssocConst` and
-// `Constraint` are nullable `Boxed` values instead of `std::optional`.
-//
 // Syntax tree of one struct, enum or union definition and of the pieces that helper attributes
 // spell out (types, paths, expressions, where-predicates, lifetimes).
 //
@@ -629,8 +623,7 @@ struct ConstArg {
 };
 
 struct GenericArgument {
-  using Kind =
-      std::variant<LifetimeName, SyntaxType, ConstArg, AssocType, AssocConst, Constraint>;
+  using Kind = std::variant<LifetimeName, SyntaxType, ConstArg, AssocType, AssocConst, Constraint>;
   Kind kind;
 
   TAMRO_NODE_SPECIAL_MEMBERS(GenericArgument);

@@ -49,10 +49,8 @@ constexpr bool is_punct_char(char c) {
     case ':':
     case '#':
     case '$':
-    case '?':
-      return true;
-    default:
-      return false;
+    case '?': return true;
+    default: return false;
   }
 }
 
@@ -222,9 +220,7 @@ class Lexer {
           p.span = span_;
           break;
         }
-        case Flat::DocIdent:
-          out->push_ident("doc", span_);
-          break;
+        case Flat::DocIdent: out->push_ident("doc", span_); break;
         case Flat::DocText:
           out->push_literal(doc_literal_text(s_.substr(t.start, t.length)), span_);
           break;
@@ -274,27 +270,17 @@ class Lexer {
       case '\n':
       case '\r':
       case '\v':
-      case '\f':
-        do {
-          ++i_;
+      case '\f': do { ++i_;
         } while (i_ < s_.size() && is_ascii_whitespace(s_[i_]));
         return true;
-      case '(':
-        return open(Delimiter::Parenthesis);
-      case '[':
-        return open(Delimiter::Bracket);
-      case '{':
-        return open(Delimiter::Brace);
-      case ')':
-        return close(Delimiter::Parenthesis, c);
-      case ']':
-        return close(Delimiter::Bracket, c);
-      case '}':
-        return close(Delimiter::Brace, c);
-      case '"':
-        return literal();
-      case '\'':
-        return quote();
+      case '(': return open(Delimiter::Parenthesis);
+      case '[': return open(Delimiter::Bracket);
+      case '{': return open(Delimiter::Brace);
+      case ')': return close(Delimiter::Parenthesis, c);
+      case ']': return close(Delimiter::Bracket, c);
+      case '}': return close(Delimiter::Brace, c);
+      case '"': return literal();
+      case '\'': return quote();
       case '/':
         if (at(i_ + 1) == '/') return line_comment();
         if (at(i_ + 1) == '*') return block_comment();
@@ -312,8 +298,7 @@ class Lexer {
         if (at(i_ + 1) == '"' || (c == 'b' && at(i_ + 1) == '\'')) return literal();
         if (at(i_ + 1) == 'r' && (at(i_ + 2) == '"' || at(i_ + 2) == '#')) return literal();
         return identifier();
-      default:
-        break;
+      default: break;
     }
     const unsigned char u = static_cast<unsigned char>(c);
     if (is_ascii_digit(u)) return literal();

@@ -24,16 +24,11 @@ bool is_string_kind(Quoted q) {
 
 const char* unterminated_message(Quoted q) {
   switch (q) {
-    case Quoted::Str:
-      return "unterminated double quote string";
-    case Quoted::ByteStr:
-      return "unterminated double quote byte string";
-    case Quoted::CStr:
-      return "unterminated C string";
-    case Quoted::Char:
-      return "unterminated character literal";
-    case Quoted::Byte:
-      return "unterminated byte constant";
+    case Quoted::Str: return "unterminated double quote string";
+    case Quoted::ByteStr: return "unterminated double quote byte string";
+    case Quoted::CStr: return "unterminated C string";
+    case Quoted::Char: return "unterminated character literal";
+    case Quoted::Byte: return "unterminated byte constant";
   }
   return "unterminated literal";
 }
@@ -89,10 +84,8 @@ bool is_non_printable(char32_t cp) {
     case 0x202F:
     case 0x205F:
     case 0x3000:
-    case 0xFEFF:
-      return true;
-    default:
-      break;
+    case 0xFEFF: return true;
+    default: break;
   }
   if (cp >= 0x0600 && cp <= 0x0605) return true;    // prepended format characters
   if (cp >= 0x2000 && cp <= 0x200F) return true;    // spaces other than U+0020, zero widths, marks
@@ -315,24 +308,12 @@ class Scanner {
     if (i + 1 >= n) return fail(unterminated_message(q), start_);
     const char c = s_[i + 1];
     switch (c) {
-      case 'n':
-        emit('\n');
-        break;
-      case 'r':
-        emit('\r');
-        break;
-      case 't':
-        emit('\t');
-        break;
-      case '\\':
-        emit('\\');
-        break;
-      case '\'':
-        emit('\'');
-        break;
-      case '"':
-        emit('"');
-        break;
+      case 'n': emit('\n'); break;
+      case 'r': emit('\r'); break;
+      case 't': emit('\t'); break;
+      case '\\': emit('\\'); break;
+      case '\'': emit('\''); break;
+      case '"': emit('"'); break;
       case '0':
         if (q == Quoted::CStr) return fail(null_in_c_string, at);
         emit('\0');
@@ -355,8 +336,7 @@ class Scanner {
         i += 4;
         return true;
       }
-      case 'u':
-        return unicode_escape(i, q);
+      case 'u': return unicode_escape(i, q);
       case '\n':
       case '\r':
         if (is_string_kind(q) && (c == '\n' || (i + 2 < n && s_[i + 2] == '\n'))) {
@@ -366,8 +346,7 @@ class Scanner {
           return true;
         }
         [[fallthrough]];
-      default:
-        return fail("unknown character escape: `" + shown_char(s_, i + 1) + "`", i + 1);
+      default: return fail("unknown character escape: `" + shown_char(s_, i + 1) + "`", i + 1);
     }
     i += 2;
     return true;

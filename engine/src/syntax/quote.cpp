@@ -139,9 +139,7 @@ class QuoteExpander {
           repetition_tail(tokens, i + 2);
           ++i;
           break;
-        case Mark::Escape:
-          ++i;
-          break;
+        case Mark::Escape: ++i; break;
         case Mark::Plain:
           if (tokens[i].is_group()) count_uses(tokens[i].stream, in_repetition);
           break;
@@ -205,9 +203,7 @@ class QuoteExpander {
           i = star;
           break;
         }
-        case Mark::Plain:
-          emit_template_token(t, out, consume, k);
-          break;
+        case Mark::Plain: emit_template_token(t, out, consume, k); break;
       }
     }
   }

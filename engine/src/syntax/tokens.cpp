@@ -77,9 +77,7 @@ void write_text(const TokenSequence& tokens, std::string& out, bool& glue) {
     glue = false;
     switch (t.kind) {
       case TokenKind::Ident:
-      case TokenKind::Literal:
-        out += t.text;
-        break;
+      case TokenKind::Literal: out += t.text; break;
       case TokenKind::Punct:
         out += t.punct;
         glue = t.spacing == Spacing::Joint;

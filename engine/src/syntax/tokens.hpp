@@ -105,8 +105,8 @@ struct TokenTree {
   Spacing spacing = Spacing::Alone;       // Punct
   char punct = 0;                         // Punct
   Span span;
-  std::string text;       // Ident (with "r#" when raw) and Literal (source text)
-  TokenSequence stream;   // Group contents
+  std::string text;      // Ident (with "r#" when raw) and Literal (source text)
+  TokenSequence stream;  // Group contents
 
   bool is_ident() const { return kind == TokenKind::Ident; }
   bool is_ident(std::string_view t) const { return kind == TokenKind::Ident && text == t; }
