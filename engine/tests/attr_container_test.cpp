@@ -12,6 +12,8 @@
 
 namespace {
 
+using tamro::testing::MessageCase;
+
 using namespace tamro::internals;
 namespace syntax = tamro::syntax;
 using tamro::testing::compact;
@@ -28,22 +30,11 @@ struct Built {
   std::vector<std::string> messages;
 };
 
-const char* const kRuleList =
-    "expected one of \"lowercase\", \"UPPERCASE\", \"PascalCase\", \"camelCase\", "
-    "\"snake_case\", \"SCREAMING_SNAKE_CASE\", \"kebab-case\", \"SCREAMING-KEBAB-CASE\"";
-
-struct MessageCase {
-  const char* item;
-  std::vector<std::string> messages;
-};
-
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.item; }
-
 class ContainerMessages : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(ContainerMessages, are_reported_in_order_at_their_spans) {
-  Built built(GetParam().item);
-  EXPECT_EQ(joined(built.messages), joined(GetParam().messages)) << GetParam().item;
+  Built built(GetParam().source);
+  EXPECT_EQ(joined(built.messages), joined(GetParam().messages)) << GetParam().source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,15 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
     RenameRules, ContainerMessages,
     ::testing::Values(
         MessageCase{"#[tamro(rename_all = \"camel\")] struct S;",
-                    {std::string("unknown rename rule `rename_all = \"camel\"`, ") + kRuleList +
+                    {std::string("unknown rename rule `rename_all = \"camel\"`, ") + tamro::testing::kRuleList +
                      " @ \"camel\"#1"}},
         MessageCase{
             "#[tamro(rename_all(serialize = \"camel\", deserialize = \"\"))] struct S;",
-            {std::string("unknown rename rule `rename_all = \"camel\"`, ") + kRuleList +
+            {std::string("unknown rename rule `rename_all = \"camel\"`, ") + tamro::testing::kRuleList +
                  " @ \"camel\"#1",
-             std::string("unknown rename rule `rename_all = \"\"`, ") + kRuleList + " @ \"\"#1"}},
+             std::string("unknown rename rule `rename_all = \"\"`, ") + tamro::testing::kRuleList + " @ \"\"#1"}},
         MessageCase{"#[tamro(rename_all_fields = \"camel\")] enum E {}",
-                    {std::string("unknown rename rule `rename_all = \"camel\"`, ") + kRuleList +
+                    {std::string("unknown rename rule `rename_all = \"camel\"`, ") + tamro::testing::kRuleList +
                      " @ \"camel\"#1"}},
         MessageCase{"#[tamro(rename_all_fields = \"camel\")] struct S;",
                     {"#[tamro(rename_all_fields)] can only be used on enums @ "

@@ -13,6 +13,8 @@
 
 namespace {
 
+using tamro::testing::MessageCase;
+
 using namespace tamro::internals;
 namespace syntax = tamro::syntax;
 using tamro::testing::compact;
@@ -60,18 +62,11 @@ std::string path_text(const syntax::ExpressionPath* path) {
   return path ? compact(syntax::to_tokens(*path)) : "none";
 }
 
-struct MessageCase {
-  const char* item;
-  std::vector<std::string> messages;
-};
-
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.item; }
-
 class FieldMessages : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(FieldMessages, are_reported_in_order_at_their_spans) {
-  Built built(GetParam().item);
-  EXPECT_EQ(joined(built.messages), joined(GetParam().messages)) << GetParam().item;
+  Built built(GetParam().source);
+  EXPECT_EQ(joined(built.messages), joined(GetParam().messages)) << GetParam().source;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,6 +24,21 @@
 
 namespace tamro::testing {
 
+// One row of a message table: the source of a node (an item, or the variants of an enum) and
+// every message reported for it, in order, each written "MESSAGE @ TOKEN#N".
+struct MessageCase {
+  const char* source;
+  std::vector<std::string> messages;
+};
+
+inline void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.source; }
+
+// The tail of the unknown-rename-rule message: every rule name, in table order.
+inline const char* const kRuleList =
+    "expected one of \"lowercase\", \"UPPERCASE\", \"PascalCase\", \"camelCase\", "
+    "\"snake_case\", \"SCREAMING_SNAKE_CASE\", \"kebab-case\", \"SCREAMING-KEBAB-CASE\"";
+
+
 // Names every span of a numbered token sequence by its token's text and occurrence.
 class SpanNames {
  public:

@@ -12,6 +12,8 @@
 
 namespace {
 
+using tamro::testing::MessageCase;
+
 using namespace tamro::internals;
 namespace syntax = tamro::syntax;
 using tamro::testing::compact;
@@ -41,22 +43,11 @@ std::string alias_texts(const AliasSet& aliases) {
   return out;
 }
 
-const char* const kRuleList =
-    "expected one of \"lowercase\", \"UPPERCASE\", \"PascalCase\", \"camelCase\", "
-    "\"snake_case\", \"SCREAMING_SNAKE_CASE\", \"kebab-case\", \"SCREAMING-KEBAB-CASE\"";
-
-struct MessageCase {
-  const char* variants;
-  std::vector<std::string> messages;
-};
-
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.variants; }
-
 class VariantMessages : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(VariantMessages, are_reported_in_order_at_their_spans) {
-  Built built(GetParam().variants);
-  EXPECT_EQ(joined(built.messages), joined(GetParam().messages)) << GetParam().variants;
+  Built built(GetParam().source);
+  EXPECT_EQ(joined(built.messages), joined(GetParam().messages)) << GetParam().source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,12 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "rename(deserialize = \"y\"))] A",
                     {}},
         MessageCase{"#[tamro(rename_all = \"bad\")] A",
-                    {std::string("unknown rename rule `rename_all = \"bad\"`, ") + kRuleList +
+                    {std::string("unknown rename rule `rename_all = \"bad\"`, ") + tamro::testing::kRuleList +
                      " @ \"bad\"#1"}},
         MessageCase{"#[tamro(rename_all(serialize = \"bad\", deserialize = \"worse\"))] A",
-                    {std::string("unknown rename rule `rename_all = \"bad\"`, ") + kRuleList +
+                    {std::string("unknown rename rule `rename_all = \"bad\"`, ") + tamro::testing::kRuleList +
                          " @ \"bad\"#1",
-                     std::string("unknown rename rule `rename_all = \"worse\"`, ") + kRuleList +
+                     std::string("unknown rename rule `rename_all = \"worse\"`, ") + tamro::testing::kRuleList +
                          " @ \"worse\"#1"}},
         MessageCase{"#[tamro(borrow)] A, #[tamro(borrow)] B { x: &'a str }, "
                     "#[tamro(borrow)] C(&'a str, u8), #[tamro(borrow)] D(&'a str)",
