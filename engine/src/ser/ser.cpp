@@ -1,13 +1,11 @@
 #include "ser/ser.hpp"
 
-#include <optional>
 #include <utility>
 
 #include "internals/ast.hpp"
+#include "internals/checked_model.hpp"
 #include "internals/ctxt.hpp"
-#include "internals/receiver.hpp"
 #include "lib.hpp"
-#include "panic.hpp"
 #include "syntax/ast.hpp"
 
 namespace tamro::ser {
@@ -34,20 +32,10 @@ void check_ser_preconditions(const ErrorCollector& collector, const Container& c
 
 std::variant<syntax::TokenSequence, syntax::CompileError> build_serialize_impl(
     syntax::ParsedItem& item) {
-  internals::substitute_self_type(item);
-  ErrorCollector collector = ErrorCollector::start();
   const syntax::Identifier private_ident = private_runtime_ident();
-  std::optional<Container> container = internals::build_container_model(
-      collector, item, internals::DeriveKind::Serialize, private_ident);
-  if (!container) {
-    std::optional<syntax::CompileError> errors = std::move(collector).finish();
-    if (!errors) panic("internal error: no container model and no error reported");
-    return std::move(*errors);
-  }
-  check_ser_preconditions(collector, *container);
-  if (std::optional<syntax::CompileError> errors = std::move(collector).finish()) {
-    return std::move(*errors);
-  }
+  std::variant<Container, syntax::CompileError> model = internals::build_checked_model(
+      item, internals::DeriveKind::Serialize, private_ident, check_ser_preconditions);
+  if (auto* errors = std::get_if<syntax::CompileError>(&model)) return std::move(*errors);
   // The implementation itself is generated from here on.
   return syntax::TokenSequence();
 }

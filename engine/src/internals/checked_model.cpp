@@ -1,0 +1,31 @@
+#include "internals/checked_model.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "internals/ctxt.hpp"
+#include "internals/receiver.hpp"
+#include "panic.hpp"
+#include "syntax/ast.hpp"
+
+namespace tamro::internals {
+
+std::variant<Container, syntax::CompileError> build_checked_model(
+    syntax::ParsedItem& item, DeriveKind kind, const syntax::Identifier& private_ident,
+    Preconditions preconditions) {
+  substitute_self_type(item);
+  ErrorCollector collector = ErrorCollector::start();
+  std::optional<Container> container = build_container_model(collector, item, kind, private_ident);
+  if (!container) {
+    std::optional<syntax::CompileError> errors = std::move(collector).finish();
+    if (!errors) panic("internal error: no container model and no error reported");
+    return std::move(*errors);
+  }
+  preconditions(collector, *container);
+  if (std::optional<syntax::CompileError> errors = std::move(collector).finish()) {
+    return std::move(*errors);
+  }
+  return std::move(*container);
+}
+
+}  // namespace tamro::internals
