@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include "syntax/lexer.hpp"
 #include "syntax/parser.hpp"
@@ -63,7 +64,8 @@ void BM_LexAndParseItem(benchmark::State& state) {
   const std::size_t tokens = count_tokens(*lex(text));
   for (auto _ : state) {
     LexResult lexed = lex(text);
-    ParseResult<ParsedItem> item = parse_item(*lexed);
+    // Handed over as the derive entry does with its decoded input.
+    ParseResult<ParsedItem> item = parse_item(*std::move(lexed));
     benchmark::DoNotOptimize(item);
   }
   set_counters(state, text.size(), tokens);

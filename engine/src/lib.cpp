@@ -20,9 +20,10 @@ using Generator = std::variant<TokenSequence, CompileError> (*)(syntax::ParsedIt
 
 // A parse error is the whole output; otherwise the generator gets the item by mutable reference
 // and its implementation, or every error it found, is the output. The item is released before
-// the output goes back to the compiler.
-TokenSequence expand(const TokenSequence& input, Generator generate) {
-  syntax::ParseResult<syntax::ParsedItem> item = syntax::parse_item(input);
+// the output goes back to the compiler. Nothing reads the input after parsing, so the item may
+// take its attribute tokens instead of copying them.
+TokenSequence expand(TokenSequence&& input, Generator generate) {
+  syntax::ParseResult<syntax::ParsedItem> item = syntax::parse_item(std::move(input));
   if (!item) return syntax::compile_error_tokens(item.error());
   std::variant<TokenSequence, CompileError> generated = generate(*item);
   if (CompileError* error = std::get_if<CompileError>(&generated)) {
@@ -34,11 +35,11 @@ TokenSequence expand(const TokenSequence& input, Generator generate) {
 }  // namespace
 
 TokenSequence derive_serialize(TokenSequence input) {
-  return expand(input, ser::build_serialize_impl);
+  return expand(std::move(input), ser::build_serialize_impl);
 }
 
 TokenSequence derive_deserialize(TokenSequence input) {
-  return expand(input, de::build_deserialize_impl);
+  return expand(std::move(input), de::build_deserialize_impl);
 }
 
 syntax::Identifier private_runtime_ident() {

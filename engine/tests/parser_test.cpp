@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "syntax/ast.hpp"
@@ -95,8 +96,28 @@ TEST(ParserCorpus, every_item_prints_back_to_its_own_tokens_and_spans) {
     // A copy prints the same.
     ParsedItem copy = *item;
     EXPECT_EQ(first_difference(tokens, to_tokens(copy)), "");
+    // So does the item of tokens handed over, which takes their groups instead of copying them.
+    TokenSequence handed_over = tokens;
+    ParseResult<ParsedItem> taken = parse_item(std::move(handed_over));
+    ASSERT_TRUE(taken.ok());
+    EXPECT_EQ(first_difference(tokens, to_tokens(*taken)), "");
   }
   EXPECT_GE(count, 40u);
+}
+
+// Tokens kept as written (a closure in a discriminant or an array length) include everything
+// parsed inside them, attribute arguments too: handing the tokens over must not empty those.
+TEST(ParserItem, handed_over_tokens_keep_attribute_groups_inside_verbatim_expressions) {
+  const char* sources[] = {
+      "enum E { A = (|| -> fn(#[a(b)] u8) { loop {} })() as isize }",
+      "struct S { f: [u8; (|x: u8| -> fn(#[a[b]] u8) { loop {} })(1) as usize] }",
+  };
+  for (const char* source : sources) {
+    const TokenSequence tokens = numbered_tokens(source);
+    ParseResult<ParsedItem> taken = parse_item(TokenSequence(tokens));
+    ASSERT_TRUE(taken.ok()) << source << ": " << taken.error().messages()[0].text;
+    EXPECT_EQ(first_difference(tokens, to_tokens(*taken)), "") << source;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,6 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
         ItemErrorCase{"struct S<T> where T: Copy [u8];", "expected curly braces or `;`", "["},
         ItemErrorCase{"struct 1;", "expected identifier", "1"},
         ItemErrorCase{"struct match;", "expected identifier", "match"},
+        // `_` is an identifier token, but never the name of an item, field or parameter.
+        ItemErrorCase{"struct _ {}", "expected identifier", "_"},
+        ItemErrorCase{"union _ { a: u8 }", "expected identifier", "_"},
+        ItemErrorCase{"struct S { _: u8 }", "expected identifier", "_"},
+        ItemErrorCase{"struct S<_>;", "expected one of: lifetime, identifier, `const`", "_"},
         ItemErrorCase{"struct S { a u8 }", "expected `:`", "u8"},
         ItemErrorCase{"struct S { a: u8 b: u8 }", "expected `,`", "b"},
         ItemErrorCase{"struct S { a: }", "unexpected end of input, expected type", "{"},
@@ -394,6 +420,9 @@ TEST(ParserItem, invisible_groups_from_macro_fragments_parse_and_print_back) {
   EXPECT_TRUE(field.vis.is_inherited());
   EXPECT_TRUE(field.type.is<TypeGroup>());
   EXPECT_EQ(first_difference(tokens, to_tokens(*item)), "");
+  ParseResult<ParsedItem> taken = parse_item(TokenSequence(tokens));
+  ASSERT_TRUE(taken.ok());
+  EXPECT_EQ(first_difference(tokens, to_tokens(*taken)), "");
 }
 
 TEST(ParserTypes, joint_double_ampersand_is_two_references) {

@@ -73,12 +73,16 @@ template <class T>
 class Boxed {
  public:
   Boxed() = default;
-  explicit Boxed(T value);
+  // A pair rather than one by-value parameter, which would move every boxed node once more on
+  // its way into the box.
+  explicit Boxed(const T& value);
+  explicit Boxed(T&& value);
   Boxed(const Boxed& other);
   Boxed(Boxed&&) noexcept = default;  // moves the pointer only
   Boxed& operator=(const Boxed& other);
   Boxed& operator=(Boxed&& other) noexcept;
-  Boxed& operator=(T value);
+  Boxed& operator=(const T& value);
+  Boxed& operator=(T&& value);
   ~Boxed();
 
   explicit operator bool() const { return ptr_ != nullptr; }
@@ -95,7 +99,9 @@ class Boxed {
 };
 
 template <class T>
-Boxed<T>::Boxed(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
+Boxed<T>::Boxed(const T& value) : ptr_(std::make_unique<T>(value)) {}
+template <class T>
+Boxed<T>::Boxed(T&& value) : ptr_(std::make_unique<T>(std::move(value))) {}
 template <class T>
 Boxed<T>::Boxed(const Boxed& other)
     : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
@@ -110,7 +116,12 @@ Boxed<T>& Boxed<T>::operator=(Boxed&& other) noexcept {
   return *this;
 }
 template <class T>
-Boxed<T>& Boxed<T>::operator=(T value) {
+Boxed<T>& Boxed<T>::operator=(const T& value) {
+  ptr_ = std::make_unique<T>(value);
+  return *this;
+}
+template <class T>
+Boxed<T>& Boxed<T>::operator=(T&& value) {
   ptr_ = std::make_unique<T>(std::move(value));
   return *this;
 }

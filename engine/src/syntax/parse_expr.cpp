@@ -100,6 +100,7 @@ std::optional<CompileError> skip_brace(ParseStream& in) {
 // `if`, `match`, `while`, `for`, `loop`, closures, labelled blocks: consumed up to their end and
 // kept as tokens.
 ParseResult<SyntaxExpr> verbatim_of(ParseStream& in) {
+  const ParseStream::CopyingOnly copying(in);
   const std::size_t start = in.position();
   if (in.peek_lifetime()) {
     in.advance(2);

@@ -48,7 +48,7 @@ std::optional<CompileError> field_into(ParseStream& in, bool named, SyntaxField&
   field.vis = std::move(*vis);
   if (named) {
     TRY(ident, in.parse_ident());
-    field.ident = *ident;
+    field.ident = std::move(*ident);
     TRY(colon, in.parse_punct(":"));
     field.colon = *colon;
   }
@@ -86,7 +86,7 @@ std::optional<CompileError> variant_into(ParseStream& in, SyntaxVariant& variant
   TRY(vis, in.parse_visibility());
   variant.vis = std::move(*vis);
   TRY(ident, in.parse_ident());
-  variant.ident = *ident;
+  variant.ident = std::move(*ident);
   if (in.peek_group(Delimiter::Brace) || in.peek_group(Delimiter::Parenthesis)) {
     TRY(fields, field_list_of(in, in.peek()->delimiter));
     variant.fields = std::move(*fields);
@@ -186,8 +186,8 @@ ParseResult<Attribute> ParseStream::parse_attribute() {
   const TokenTree* t = inner.peek();
   if (t == nullptr) return attr;
   if (t->is_group() && t->delimiter != Delimiter::None) {
+    attr.meta = MetaList{Delim{t->delimiter, t->span}, inner.current_group_contents()};
     inner.advance();
-    attr.meta = MetaList{Delim{t->delimiter, t->span}, t->stream};
   } else if (std::optional<Punct> eq = inner.consume_punct("=")) {
     TRY(value, inner.parse_expr());
     attr.meta = MetaNameValue{*eq, Boxed<SyntaxExpr>(std::move(*value))};
@@ -245,8 +245,9 @@ ParseResult<Visibility> ParseStream::parse_visibility() {
   return vis;
 }
 
-ParseResult<ParsedItem> parse_item(const TokenSequence& tokens) {
-  ParseStream in(tokens);
+namespace {
+
+ParseResult<ParsedItem> item_of(ParseStream& in) {
   ParsedItem item;
   TRY(attrs, parse_outer_attributes(in));
   item.attrs = std::move(*attrs);
@@ -258,7 +259,7 @@ ParseResult<ParsedItem> parse_item(const TokenSequence& tokens) {
   item.keyword = Identifier(keyword->text, keyword->span);
   in.advance();
   TRY(ident, in.parse_ident());
-  item.ident = *ident;
+  item.ident = std::move(*ident);
   TRY(generics, in.parse_generics());
   item.generics = std::move(*generics);
   if (item.keyword.text() == "struct") {
@@ -273,6 +274,19 @@ ParseResult<ParsedItem> parse_item(const TokenSequence& tokens) {
   }
   if (auto error = in.expect_end()) return *error;
   return item;
+}
+
+}  // namespace
+
+ParseResult<ParsedItem> parse_item(const TokenSequence& tokens) {
+  ParseStream in(tokens);
+  return item_of(in);
+}
+
+ParseResult<ParsedItem> parse_item(TokenSequence&& tokens) {
+  ParseStream in(tokens);
+  in.owned_ = &tokens;
+  return item_of(in);
 }
 
 }  // namespace tamro::syntax

@@ -162,7 +162,10 @@ Punct ParseStream::take_punct(std::size_t length) {
 
 ParseResult<Identifier> ParseStream::parse_ident() {
   const TokenTree* t = peek();
-  if (t == nullptr || !t->is_ident() || is_keyword(t->text)) return expected("identifier");
+  // `_` is an identifier token but never a name.
+  if (t == nullptr || !t->is_ident() || is_keyword(t->text) || t->text == "_") {
+    return expected("identifier");
+  }
   advance();
   return Identifier(t->text, t->span);
 }
@@ -208,10 +211,16 @@ ParseResult<StringLiteral> ParseStream::parse_string_literal() {
 ParseResult<std::pair<Delim, ParseStream>> ParseStream::parse_group(Delimiter delimiter) {
   const TokenTree* t = peek();
   if (t == nullptr || !t->is_group(delimiter)) return expected(delimiter_name(delimiter));
-  advance();
   ParseStream inner(t->stream, t->span);
   inner.depth_ = depth_;
+  if (owned_ != nullptr) inner.owned_ = &(*owned_)[pos_].stream;
+  advance();
   return std::pair<Delim, ParseStream>(Delim{delimiter, t->span}, inner);
+}
+
+TokenSequence ParseStream::current_group_contents() {
+  if (owned_ != nullptr) return std::move((*owned_)[pos_].stream);
+  return (*tokens_)[pos_].stream;
 }
 
 CompileError ParseStream::expected(std::string_view what) const {
@@ -252,7 +261,7 @@ bool Lookahead::peek_keyword(std::string_view keyword) {
 
 bool Lookahead::peek_ident() {
   const TokenTree* t = input_->peek();
-  if (t != nullptr && t->is_ident() && !is_keyword(t->text)) return true;
+  if (t != nullptr && t->is_ident() && !is_keyword(t->text) && t->text != "_") return true;
   expected_.push_back("identifier");
   return false;
 }

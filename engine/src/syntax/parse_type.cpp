@@ -73,8 +73,7 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
   const TokenTree* t = in.peek();
   std::vector<PathSegment>& segments = path.segments.items;
   if (segments.capacity() == 0) segments.reserve(4);
-  PathSegment& segment = segments.emplace_back();
-  segment.ident = Identifier(t->text, t->span);
+  PathSegment& segment = segments.emplace_back(PathSegment{Identifier(t->text, t->span), {}});
   in.advance();
   if (style == PathStyle::Mod) return std::nullopt;
   if (in.peek_punct("::") && peek_char(
@@ -602,7 +601,7 @@ ParseResult<GenericParams> ParseStream::parse_generics() {
       param.attrs = std::move(*attrs);
       param.const_token = *consume_keyword("const");
       TRY(ident, parse_ident());
-      param.ident = *ident;
+      param.ident = std::move(*ident);
       TRY(colon, parse_punct(":"));
       param.colon = *colon;
       TRY(ty, parse_type());

@@ -171,13 +171,38 @@ class ParseStream {
   void leave() { --depth_; }
   int depth() const { return depth_; }
 
+  // While it lives, the stream copies every token it keeps instead of taking it (see
+  // `parse_item` of an rvalue): for parsers that keep a copy of what they walked
+  // (`tokens_since`), which must still find every token in place.
+  class CopyingOnly {
+   public:
+    explicit CopyingOnly(ParseStream& input)
+        : input_(input), owned_(std::exchange(input.owned_, nullptr)) {}
+    CopyingOnly(const CopyingOnly&) = delete;
+    CopyingOnly& operator=(const CopyingOnly&) = delete;
+    ~CopyingOnly() { input_.owned_ = owned_; }
+
+   private:
+    ParseStream& input_;
+    TokenSequence* owned_;
+  };
+
  private:
   // The rest of `peek_punct` once the current token is known to be `op[0]`.
   bool punct_matches(std::string_view op) const;
   // The operator of `length` characters at the current token, taken.
   Punct take_punct(std::size_t length);
+  // The contents of the current token, a group: moved out when the stream may take its
+  // tokens, copied otherwise.
+  TokenSequence current_group_contents();
+
+  friend ParseResult<ParsedItem> parse_item(TokenSequence&& tokens);
 
   const TokenSequence* tokens_;
+  // The same sequence as `tokens_` when its owner has handed it over (`parse_item` of an
+  // rvalue), so that tokens the tree keeps whole are moved instead of copied; null otherwise.
+  // Inner streams of groups inherit it.
+  TokenSequence* owned_ = nullptr;
   std::size_t pos_ = 0;
   Span end_span_;
   int depth_ = 0;
@@ -211,6 +236,9 @@ class Lookahead {
 
 // Whole-sequence entry points: every token must be used.
 ParseResult<ParsedItem> parse_item(const TokenSequence& tokens);
+// The same for a caller that is done with the tokens: the item takes the token groups it keeps
+// whole (attribute arguments) instead of copying them, leaving those groups of `tokens` empty.
+ParseResult<ParsedItem> parse_item(TokenSequence&& tokens);
 ParseResult<SyntaxType> parse_type(const TokenSequence& tokens);
 ParseResult<SyntaxPath> parse_path(const TokenSequence& tokens);
 ParseResult<ExpressionPath> parse_expression_path(const TokenSequence& tokens);
