@@ -199,6 +199,7 @@ inline constexpr bool is_node_alternative<K, std::variant<Ts...>> =
 // The variant-holding node types declare their copy, move and destroy members here and default
 // them in ast.cpp, ast_type_nodes.cpp and ast_expr_nodes.cpp: generated inline, every file that
 // copies or drops a node would instantiate the variant machinery of all its alternatives again.
+// `as<K>()` is the alternative K, or null.
 #define TAMRO_NODE_SPECIAL_MEMBERS(Node)                      \
   Node() = default;                                           \
   template <class K>                                          \
@@ -208,6 +209,14 @@ inline constexpr bool is_node_alternative<K, std::variant<Ts...>> =
   Node(Node&& other) noexcept;                                \
   Node& operator=(const Node& other);                         \
   Node& operator=(Node&& other) noexcept;                     \
+  template <class K>                                          \
+  K* as() {                                                   \
+    return std::get_if<K>(&kind);                             \
+  }                                                           \
+  template <class K>                                          \
+  const K* as() const {                                       \
+    return std::get_if<K>(&kind);                             \
+  }                                                           \
   ~Node()
 
 // ---------------------------------------------------------------------------------------------
@@ -588,14 +597,6 @@ struct SyntaxType {
   bool is() const {
     return std::holds_alternative<K>(kind);
   }
-  template <class K>
-  K* as() {
-    return std::get_if<K>(&kind);
-  }
-  template <class K>
-  const K* as() const {
-    return std::get_if<K>(&kind);
-  }
 
   // A path type of one identifier segment.
   static SyntaxType from_ident(Identifier ident);
@@ -638,15 +639,6 @@ struct GenericArgument {
   Kind kind;
 
   TAMRO_NODE_SPECIAL_MEMBERS(GenericArgument);
-
-  template <class K>
-  K* as() {
-    return std::get_if<K>(&kind);
-  }
-  template <class K>
-  const K* as() const {
-    return std::get_if<K>(&kind);
-  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -798,14 +790,6 @@ struct SyntaxExpr {
   bool is() const {
     return std::holds_alternative<K>(kind);
   }
-  template <class K>
-  K* as() {
-    return std::get_if<K>(&kind);
-  }
-  template <class K>
-  const K* as() const {
-    return std::get_if<K>(&kind);
-  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -837,15 +821,6 @@ struct GenericParam {
   Kind kind;
 
   TAMRO_NODE_SPECIAL_MEMBERS(GenericParam);
-
-  template <class K>
-  K* as() {
-    return std::get_if<K>(&kind);
-  }
-  template <class K>
-  const K* as() const {
-    return std::get_if<K>(&kind);
-  }
 };
 
 // `for<'a> Type: Bounds`
