@@ -1,6 +1,6 @@
 #[doc = "Raw doc"]
 #[doc = r#"with "quotes""#]
-#[cfg_attr(feature = "serde", derive(Debug))]
+#[cfg_attr(feature = "extra", derive(Debug))]
 #[allow(clippy::large_enum_variant, dead_code)]
 #[non_exhaustive]
 #[::my::path::attr]
