@@ -65,7 +65,7 @@ void BM_LexAndParseItem(benchmark::State& state) {
   for (auto _ : state) {
     LexResult lexed = lex(text);
     // Handed over as the derive entry does with its decoded input.
-    ParseResult<ParsedItem> item = parse_item(*std::move(lexed));
+    Result<ParsedItem> item = parse_item(*std::move(lexed));
     benchmark::DoNotOptimize(item);
   }
   set_counters(state, text.size(), tokens);
@@ -76,7 +76,7 @@ void BM_ParseItem(benchmark::State& state) {
   const LexResult lexed = lex(text);
   const std::size_t tokens = count_tokens(*lexed);
   for (auto _ : state) {
-    ParseResult<ParsedItem> item = parse_item(*lexed);
+    Result<ParsedItem> item = parse_item(*lexed);
     benchmark::DoNotOptimize(item);
   }
   set_counters(state, text.size(), tokens);
@@ -85,7 +85,7 @@ void BM_ParseItem(benchmark::State& state) {
 void BM_PrintItem(benchmark::State& state) {
   const std::string text = large_item(static_cast<int>(state.range(0)));
   const LexResult lexed = lex(text);
-  const ParseResult<ParsedItem> item = parse_item(*lexed);
+  const Result<ParsedItem> item = parse_item(*lexed);
   const std::size_t tokens = count_tokens(*lexed);
   for (auto _ : state) {
     TokenSequence out = to_tokens(*item);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "syntax/lexer.hpp"
+#include "gen/quote.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
 
@@ -40,7 +41,7 @@ TokenSequence serialize_impl(const std::vector<Identifier>& fields) {
       "let mut __tamro_state = _tamro::Serializer::serialize_struct(__serializer, #name, false as "
       "usize #(+ #lens)*)?; #(#stmts)* _tamro::ser::SerializeStruct::end(__tamro_state)",
       {{"name", "Big"}, {"lens", std::move(lens)}, {"stmts", std::move(stmts)}});
-  TokenSequence impl = quote(
+  TokenSequence impl = tamro::gen::quote(
       "#[automatically_derived] impl _tamro::Serialize for #ident { fn serialize<__S>(&self, "
       "__serializer: __S) -> PRIVATE::Result<__S::Ok, __S::Error> where __S: _tamro::Serializer, "
       "{ #body } }",

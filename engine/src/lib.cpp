@@ -1,7 +1,6 @@
 #include "lib.hpp"
 
 #include <utility>
-#include <variant>
 
 #include "de/de.hpp"
 #include "ser/ser.hpp"
@@ -16,20 +15,18 @@ using syntax::TokenSequence;
 
 namespace {
 
-using Generator = std::variant<TokenSequence, CompileError> (*)(syntax::ParsedItem&);
+using Generator = syntax::Result<TokenSequence> (*)(syntax::ParsedItem&);
 
 // A parse error is the whole output; otherwise the generator gets the item by mutable reference
 // and its implementation, or every error it found, is the output. The item is released before
 // the output goes back to the compiler. Nothing reads the input after parsing, so the item may
 // take its attribute tokens instead of copying them.
 TokenSequence expand(TokenSequence&& input, Generator generate) {
-  syntax::ParseResult<syntax::ParsedItem> item = syntax::parse_item(std::move(input));
+  syntax::Result<syntax::ParsedItem> item = syntax::parse_item(std::move(input));
   if (!item) return syntax::compile_error_tokens(item.error());
-  std::variant<TokenSequence, CompileError> generated = generate(*item);
-  if (CompileError* error = std::get_if<CompileError>(&generated)) {
-    return syntax::compile_error_tokens(*error);
-  }
-  return std::get<TokenSequence>(std::move(generated));
+  syntax::Result<TokenSequence> generated = generate(*item);
+  if (!generated) return syntax::compile_error_tokens(generated.error());
+  return std::move(generated).value();
 }
 
 }  // namespace
@@ -40,10 +37,6 @@ TokenSequence derive_serialize(TokenSequence input) {
 
 TokenSequence derive_deserialize(TokenSequence input) {
   return expand(std::move(input), de::build_deserialize_impl);
-}
-
-syntax::Identifier private_runtime_ident() {
-  return syntax::Identifier("__private229", syntax::Span::call_site());
 }
 
 }  // namespace tamro

@@ -2,6 +2,7 @@
 
 // The two derive entries and the identifier of the framework's private helper module.
 
+#include "gen/private_path.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro {
@@ -10,7 +11,6 @@ namespace tamro {
 syntax::TokenSequence derive_serialize(syntax::TokenSequence input);
 syntax::TokenSequence derive_deserialize(syntax::TokenSequence input);
 
-// `__private229` at the call site, made fresh for every use.
-syntax::Identifier private_runtime_ident();
+using gen::private_runtime_ident;
 
 }  // namespace tamro

@@ -100,7 +100,7 @@ inline std::vector<std::string> finish_and_describe(internals::ErrorCollector& c
 // A parsed item together with the numbered tokens it came from.
 struct SourceItem {
   explicit SourceItem(const std::string& source) : tokens(numbered_tokens(source)), names(tokens) {
-    syntax::ParseResult<syntax::ParsedItem> parsed = syntax::parse_item(tokens);
+    syntax::Result<syntax::ParsedItem> parsed = syntax::parse_item(tokens);
     if (parsed) {
       item = std::move(*parsed);
     } else {

@@ -83,7 +83,7 @@ std::optional<syntax::CompileError> bound_values(const ErrorCollector& c,
 }
 
 template <class Node>
-Reader parsed_reader(std::function<syntax::ParseResult<std::optional<Node>>(
+Reader parsed_reader(std::function<syntax::Result<std::optional<Node>>(
                          const ErrorCollector&, AttributeWord, syntax::NestedAttribute&)>
                          read,
                      AttributeWord key) {

@@ -25,10 +25,10 @@ struct Fixture {
   explicit Fixture(const std::string& attrs) {
     LexResult lexed = lex(attrs + " struct S;");
     EXPECT_TRUE(lexed.ok()) << attrs;
-    tokens = std::move(lexed).tokens();
+    tokens = std::move(lexed).value();
     std::uint32_t next = 1;
     number_spans(tokens, next);
-    ParseResult<ParsedItem> parsed = parse_item(tokens);
+    Result<ParsedItem> parsed = parse_item(tokens);
     EXPECT_TRUE(parsed.ok()) << attrs;
     if (parsed) item = std::move(*parsed);
   }
@@ -46,7 +46,7 @@ struct Recorder {
       std::string entry = path_text(item.path);
       if (item.input.peek_punct("=")) {
         item.input.advance();
-        ParseResult<SyntaxExpr> value = item.input.parse_expr();
+        Result<SyntaxExpr> value = item.input.parse_expr();
         if (!value) return value.error();
         entry += " = " + to_text(to_tokens(*value));
       } else if (item.input.peek_group(Delimiter::Parenthesis)) {
@@ -107,7 +107,7 @@ TEST(WalkAttributeArgs, inner_style_is_written_with_a_bang) {
   LexResult lexed = lex("#![tamro]");
   ASSERT_TRUE(lexed.ok());
   ParseStream input(*lexed);
-  ParseResult<Attribute> attr = input.parse_attribute();
+  Result<Attribute> attr = input.parse_attribute();
   ASSERT_TRUE(attr.ok());
   EXPECT_EQ(attr->style(), AttrStyle::Inner);
   std::optional<CompileError> error = walk_attribute_args(*attr, Recorder().callback());
@@ -166,7 +166,7 @@ TEST(WalkAttributeArgs, errors_inside_the_list_point_at_the_token_or_the_group) 
   Fixture g("#[tamro(rename)]");
   std::optional<CompileError> missing =
       walk_attribute_args(g.attr(), [](NestedAttribute& item) -> std::optional<CompileError> {
-        ParseResult<Punct> eq = item.input.parse_punct("=");
+        Result<Punct> eq = item.input.parse_punct("=");
         if (!eq) return eq.error();
         return std::nullopt;
       });

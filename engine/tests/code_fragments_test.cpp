@@ -1,4 +1,4 @@
-#include "code_fragments.hpp"
+#include "gen/code_fragments.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "syntax/tokens.hpp"
 
-namespace tamro {
+namespace tamro::gen {
 namespace {
 
 using syntax::Span;
@@ -95,4 +95,4 @@ TEST(AppendPrivateRuntimeIdent, appends_the_versioned_segment) {
 }
 
 }  // namespace
-}  // namespace tamro
+}  // namespace tamro::gen

@@ -104,7 +104,7 @@ void number_spans(TokenSequence& tokens, std::uint32_t& next) {
 
 TEST(ErrorCollector, reports_on_parsed_items_and_fields_span_the_whole_node) {
   // #=1 [..]=2 derive=3 (..)=4 X=5 pub=6 struct=7 S=8 {..}=9 #=10 [..]=11 doc=12 a=13 :=14 u8=15
-  TokenSequence tokens = std::move(lex("#[derive(X)] pub struct S { #[doc] a: u8 }")).tokens();
+  TokenSequence tokens = std::move(lex("#[derive(X)] pub struct S { #[doc] a: u8 }")).value();
   std::uint32_t next = 1;
   number_spans(tokens, next);
   const auto item = parse_item(tokens);

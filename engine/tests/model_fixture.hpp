@@ -25,7 +25,7 @@
 namespace tamro::testing {
 
 inline syntax::ParsedItem parse_source(const std::string& source) {
-  syntax::ParseResult<syntax::ParsedItem> item = syntax::parse_item(numbered_tokens(source));
+  syntax::Result<syntax::ParsedItem> item = syntax::parse_item(numbered_tokens(source));
   if (!item) {
     ADD_FAILURE() << "does not parse: " << source << ": " << item.error().messages()[0].text;
     return {};

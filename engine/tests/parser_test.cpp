@@ -86,7 +86,7 @@ TEST(ParserCorpus, every_item_prints_back_to_its_own_tokens_and_spans) {
     ++count;
     SCOPED_TRACE(entry.path().filename().string());
     const TokenSequence tokens = numbered_tokens(read_file(entry.path()));
-    ParseResult<ParsedItem> item = parse_item(tokens);
+    Result<ParsedItem> item = parse_item(tokens);
     if (!item) {
       const ErrorMessage& m = item.error().messages()[0];
       ADD_FAILURE() << "parse failed: " << m.text << " at span " << m.start.index();
@@ -98,7 +98,7 @@ TEST(ParserCorpus, every_item_prints_back_to_its_own_tokens_and_spans) {
     EXPECT_EQ(first_difference(tokens, to_tokens(copy)), "");
     // So does the item of tokens handed over, which takes their groups instead of copying them.
     TokenSequence handed_over = tokens;
-    ParseResult<ParsedItem> taken = parse_item(std::move(handed_over));
+    Result<ParsedItem> taken = parse_item(std::move(handed_over));
     ASSERT_TRUE(taken.ok());
     EXPECT_EQ(first_difference(tokens, to_tokens(*taken)), "");
   }
@@ -114,7 +114,7 @@ TEST(ParserItem, handed_over_tokens_keep_attribute_groups_inside_verbatim_expres
   };
   for (const char* source : sources) {
     const TokenSequence tokens = numbered_tokens(source);
-    ParseResult<ParsedItem> taken = parse_item(TokenSequence(tokens));
+    Result<ParsedItem> taken = parse_item(TokenSequence(tokens));
     ASSERT_TRUE(taken.ok()) << source << ": " << taken.error().messages()[0].text;
     EXPECT_EQ(first_difference(tokens, to_tokens(*taken)), "") << source;
   }
@@ -134,7 +134,7 @@ class ItemErrors : public testing::TestWithParam<ItemErrorCase> {};
 TEST_P(ItemErrors, report_the_expected_message_at_the_token) {
   const ItemErrorCase& c = GetParam();
   const TokenSequence tokens = numbered_tokens(c.source);
-  ParseResult<ParsedItem> item = parse_item(tokens);
+  Result<ParsedItem> item = parse_item(tokens);
   ASSERT_FALSE(item.ok()) << c.source;
   const ErrorMessage& m = item.error().messages()[0];
   EXPECT_EQ(m.text, c.message) << c.source;
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Pieces of the tree that later stages read
 
 TEST(ParserItem, keeps_kind_name_generics_and_fields) {
-  ParseResult<ParsedItem> item = parse_item(
+  Result<ParsedItem> item = parse_item(
       numbered_tokens("pub struct Pair<'a, T: Clone = u8, const N: usize> where T: Copy { "
                       "pub a: &'a T, b: [T; N] }"));
   ASSERT_TRUE(item.ok());
@@ -234,18 +234,18 @@ TEST(ParserItem, field_list_kinds_follow_the_delimiters) {
         Case{"struct S(u8);", FieldListKind::Unnamed, 1},
         Case{"struct S(u8, u8,);", FieldListKind::Unnamed, 2},
         Case{"struct S {}", FieldListKind::Named, 0}}) {
-    ParseResult<ParsedItem> item = parse_item(numbered_tokens(c.source));
+    Result<ParsedItem> item = parse_item(numbered_tokens(c.source));
     ASSERT_TRUE(item.ok()) << c.source;
     EXPECT_EQ(item->struct_body()->fields.kind, c.kind) << c.source;
     EXPECT_EQ(item->struct_body()->fields.fields.size(), c.count) << c.source;
   }
   // A unit list prints to nothing, so errors on it land at the call site.
-  ParseResult<ParsedItem> unit = parse_item(numbered_tokens("struct S;"));
+  Result<ParsedItem> unit = parse_item(numbered_tokens("struct S;"));
   EXPECT_TRUE(to_tokens(unit->struct_body()->fields).empty());
 }
 
 TEST(ParserItem, enum_variants_keep_fields_and_discriminants) {
-  ParseResult<ParsedItem> item =
+  Result<ParsedItem> item =
       parse_item(numbered_tokens("enum E { A, B(u8), C { x: u8 }, D = 1 + 2, }"));
   ASSERT_TRUE(item.ok());
   const auto& variants = item->enum_body()->variants;
@@ -259,7 +259,7 @@ TEST(ParserItem, enum_variants_keep_fields_and_discriminants) {
 }
 
 TEST(ParserItem, union_is_a_contextual_keyword) {
-  ParseResult<ParsedItem> item = parse_item(numbered_tokens("union U { a: u8, b: f32 }"));
+  Result<ParsedItem> item = parse_item(numbered_tokens("union U { a: u8, b: f32 }"));
   ASSERT_TRUE(item.ok());
   EXPECT_EQ(item->kind(), ItemKind::Union);
   EXPECT_EQ(item->union_body()->fields.fields.size(), 2u);
@@ -268,7 +268,7 @@ TEST(ParserItem, union_is_a_contextual_keyword) {
 }
 
 TEST(ParserItem, attributes_keep_their_meta_form) {
-  ParseResult<ParsedItem> item = parse_item(numbered_tokens(
+  Result<ParsedItem> item = parse_item(numbered_tokens(
       "/// doc\n#[tamro(rename = \"x\")] #[non_exhaustive] #[a::b = 3] #[c[1]] struct S;"));
   ASSERT_TRUE(item.ok());
   ASSERT_EQ(item->attrs.size(), 5u);
@@ -293,7 +293,7 @@ TEST(ParserItem, visibility_forms) {
        {Case{"a: u8", 0, ""}, Case{"pub a: u8", 1, ""}, Case{"pub(crate) a: u8", 2, "crate"},
         Case{"pub(self) a: u8", 2, "self"}, Case{"pub(super) a: u8", 2, "super"},
         Case{"pub(in crate::m) a: u8", 2, "crate :: m"}}) {
-    ParseResult<ParsedItem> item =
+    Result<ParsedItem> item =
         parse_item(numbered_tokens(std::string("struct S { ") + c.field + " }"));
     ASSERT_TRUE(item.ok()) << c.field;
     const Visibility& vis = item->struct_body()->fields.fields[0].vis;
@@ -303,7 +303,7 @@ TEST(ParserItem, visibility_forms) {
     }
   }
   // `pub (u8, u8)` in a tuple struct is `pub` and a tuple type.
-  ParseResult<ParsedItem> tuple = parse_item(numbered_tokens("struct P(pub (u8, u8));"));
+  Result<ParsedItem> tuple = parse_item(numbered_tokens("struct P(pub (u8, u8));"));
   ASSERT_TRUE(tuple.ok());
   const SyntaxField& f = tuple->struct_body()->fields.fields[0];
   EXPECT_TRUE(std::holds_alternative<VisPublic>(f.vis.kind));
@@ -323,7 +323,7 @@ class TypeForms : public testing::TestWithParam<TypeCase> {};
 TEST_P(TypeForms, parse_as_their_kind_and_print_back) {
   const TypeCase& c = GetParam();
   const TokenSequence tokens = numbered_tokens(c.source);
-  ParseResult<SyntaxType> ty = parse_type(tokens);
+  Result<SyntaxType> ty = parse_type(tokens);
   ASSERT_TRUE(ty.ok()) << c.source << ": " << ty.error().messages()[0].text;
   EXPECT_EQ(ty->kind.index(), c.kind) << c.source;
   EXPECT_EQ(first_difference(tokens, to_tokens(*ty)), "") << c.source;
@@ -371,7 +371,7 @@ TEST(ParserTypes, invisible_group_holds_the_inner_type) {
   TokenSequence inner = numbered_tokens("Vec<u8>");
   TokenSequence tokens;
   tokens.push_group(Delimiter::None, inner, Span(99));
-  ParseResult<SyntaxType> ty = parse_type(tokens);
+  Result<SyntaxType> ty = parse_type(tokens);
   ASSERT_TRUE(ty.ok());
   const TypeGroup* group = ty->as<TypeGroup>();
   ASSERT_NE(group, nullptr);
@@ -384,7 +384,7 @@ TEST(ParserTypes, invisible_group_holds_the_inner_type) {
 TEST(ParserItem, invisible_groups_from_macro_fragments_parse_and_print_back) {
   auto group = [](Delimiter d, const char* source, std::uint32_t span) {
     LexResult lexed = lex(source, Span(span));
-    TokenSequence inner = std::move(lexed).tokens();
+    TokenSequence inner = std::move(lexed).value();
     TokenSequence out;
     out.push_group(d, std::move(inner), Span(span));
     return out;
@@ -408,7 +408,7 @@ TEST(ParserItem, invisible_groups_from_macro_fragments_parse_and_print_back) {
   tokens.push_group(Delimiter::Parenthesis, fields, Span(17));
   tokens.push_punct(';', Spacing::Alone, Span(18));
 
-  ParseResult<ParsedItem> item = parse_item(tokens);
+  Result<ParsedItem> item = parse_item(tokens);
   ASSERT_TRUE(item.ok()) << item.error().messages()[0].text;
   ASSERT_EQ(item->attrs.size(), 2u);
   EXPECT_TRUE(item->attrs[0].name_value() != nullptr);
@@ -420,7 +420,7 @@ TEST(ParserItem, invisible_groups_from_macro_fragments_parse_and_print_back) {
   EXPECT_TRUE(field.vis.is_inherited());
   EXPECT_TRUE(field.type.is<TypeGroup>());
   EXPECT_EQ(first_difference(tokens, to_tokens(*item)), "");
-  ParseResult<ParsedItem> taken = parse_item(TokenSequence(tokens));
+  Result<ParsedItem> taken = parse_item(TokenSequence(tokens));
   ASSERT_TRUE(taken.ok());
   EXPECT_EQ(first_difference(tokens, to_tokens(*taken)), "");
 }
@@ -428,7 +428,7 @@ TEST(ParserItem, invisible_groups_from_macro_fragments_parse_and_print_back) {
 TEST(ParserTypes, joint_double_ampersand_is_two_references) {
   const TokenSequence tokens = numbered_tokens("&&'a mut T");
   ASSERT_EQ(tokens[0].spacing, Spacing::Joint);
-  ParseResult<SyntaxType> ty = parse_type(tokens);
+  Result<SyntaxType> ty = parse_type(tokens);
   ASSERT_TRUE(ty.ok());
   const TypeReference* outer = ty->as<TypeReference>();
   ASSERT_NE(outer, nullptr);
@@ -441,7 +441,7 @@ TEST(ParserTypes, joint_double_ampersand_is_two_references) {
 }
 
 TEST(ParserTypes, qualified_path_splits_trait_and_rest) {
-  ParseResult<SyntaxType> ty = parse_type(numbered_tokens("<Vec<T> as a::Tr<'x>>::Assoc::Deeper"));
+  Result<SyntaxType> ty = parse_type(numbered_tokens("<Vec<T> as a::Tr<'x>>::Assoc::Deeper"));
   ASSERT_TRUE(ty.ok());
   const TypePath* path = ty->as<TypePath>();
   ASSERT_TRUE(path->qself.has_value());
@@ -450,7 +450,7 @@ TEST(ParserTypes, qualified_path_splits_trait_and_rest) {
   EXPECT_EQ(path->path.segments.size(), 4u);
   EXPECT_EQ(path->path.segments[2].ident.text(), "Assoc");
 
-  ParseResult<SyntaxType> plain = parse_type(numbered_tokens("<T>::Value"));
+  Result<SyntaxType> plain = parse_type(numbered_tokens("<T>::Value"));
   const TypePath* p = plain->as<TypePath>();
   EXPECT_EQ(p->qself->position, 0u);
   EXPECT_TRUE(p->path.leading_colon.has_value());
@@ -458,7 +458,7 @@ TEST(ParserTypes, qualified_path_splits_trait_and_rest) {
 }
 
 TEST(ParserTypes, generic_argument_forms) {
-  ParseResult<SyntaxType> ty = parse_type(numbered_tokens(
+  Result<SyntaxType> ty = parse_type(numbered_tokens(
       "X<'a, T, 3, -1, { N }, true, Item = u8, Gat<'b> = &'b u8, C = 5, B: Clone + Send>"));
   ASSERT_TRUE(ty.ok());
   const auto& args = ty->as<TypePath>()->path.segments[0].arguments.angle_bracketed()->args;
@@ -490,7 +490,7 @@ TEST_P(ExprEnds, at_exactly_the_right_token) {
   const ExprEndCase& c = GetParam();
   const TokenSequence tokens = numbered_tokens(c.source);
   ParseStream input(tokens);
-  ParseResult<SyntaxExpr> e = input.parse_expr();
+  Result<SyntaxExpr> e = input.parse_expr();
   ASSERT_TRUE(e.ok()) << c.source << ": " << e.error().messages()[0].text;
   EXPECT_EQ(to_text(to_tokens(*e)), to_text(numbered_tokens(c.expr))) << c.source;
   TokenSequence rest;
@@ -530,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExprEndCase{"true, false", "true", ", false"}));
 
 TEST(ParserExpr, binary_operators_bind_by_precedence) {
-  ParseResult<SyntaxExpr> e = parse_expr(numbered_tokens("1 + 2 * 3 - 4"));
+  Result<SyntaxExpr> e = parse_expr(numbered_tokens("1 + 2 * 3 - 4"));
   ASSERT_TRUE(e.ok());
   // ((1 + (2 * 3)) - 4)
   const ExprBinary* minus = e->as<ExprBinary>();
@@ -552,7 +552,7 @@ TEST(ParserExpr, errors_name_what_was_expected) {
                         Case{"1 +", "unexpected end of input, expected expression"},
                         Case{"a b", "unexpected token"},
                         Case{"x.f::<u8>", "unexpected end of input, expected parentheses"}}) {
-    ParseResult<SyntaxExpr> e = parse_expr(numbered_tokens(c.source));
+    Result<SyntaxExpr> e = parse_expr(numbered_tokens(c.source));
     ASSERT_FALSE(e.ok()) << c.source;
     EXPECT_EQ(e.error().messages()[0].text, c.message) << c.source;
   }
@@ -565,7 +565,7 @@ TEST(ParserDepth, deeply_nested_references_are_an_error_not_a_crash) {
   TokenSequence tokens;
   for (int i = 0; i < 100000; ++i) tokens.push_punct('&', Spacing::Alone, Span(1 + i));
   tokens.push_ident("u8", Span(200000));
-  ParseResult<SyntaxType> ty = parse_type(tokens);
+  Result<SyntaxType> ty = parse_type(tokens);
   ASSERT_FALSE(ty.ok());
   EXPECT_EQ(ty.error().messages()[0].text, "nesting too deep");
   EXPECT_EQ(ty.error().messages()[0].start, Span(1 + max_nesting_depth));
@@ -580,10 +580,10 @@ TEST(ParserDepth, deeply_nested_groups_are_an_error_not_a_crash) {
       outer.push_group(d, std::move(tokens), Span(5000 - i));
       tokens = std::move(outer);
     }
-    ParseResult<SyntaxType> ty = parse_type(tokens);
+    Result<SyntaxType> ty = parse_type(tokens);
     ASSERT_FALSE(ty.ok());
     EXPECT_EQ(ty.error().messages()[0].text, "nesting too deep");
-    ParseResult<SyntaxExpr> e = parse_expr(tokens);
+    Result<SyntaxExpr> e = parse_expr(tokens);
     ASSERT_FALSE(e.ok());
     EXPECT_EQ(e.error().messages()[0].text, "nesting too deep");
   }
@@ -618,12 +618,12 @@ TEST(ParserDepth, long_operator_chains_are_errors_and_short_ones_parse) {
                   Chain{"f", "(0)"}, Chain{"x", "?"}}) {
     std::string long_chain = c.head;
     for (int i = 0; i < 20000; ++i) long_chain += c.link;
-    ParseResult<SyntaxExpr> deep = parse_expr(numbered_tokens(long_chain));
+    Result<SyntaxExpr> deep = parse_expr(numbered_tokens(long_chain));
     ASSERT_FALSE(deep.ok()) << c.link;
     EXPECT_EQ(deep.error().messages()[0].text, "nesting too deep") << c.link;
     std::string short_chain = c.head;
     for (int i = 0; i < 40; ++i) short_chain += c.link;
-    ParseResult<SyntaxExpr> fine = parse_expr(numbered_tokens(short_chain));
+    Result<SyntaxExpr> fine = parse_expr(numbered_tokens(short_chain));
     ASSERT_TRUE(fine.ok()) << c.link << ": " << fine.error().messages()[0].text;
     EXPECT_EQ(to_text(to_tokens(*fine)), to_text(numbered_tokens(short_chain))) << c.link;
   }
@@ -634,7 +634,7 @@ TEST(ParserDepth, long_operator_chains_are_errors_and_short_ones_parse) {
 
 TEST(ParserStringContents, every_token_carries_the_literal_span) {
   StringLiteral lit = StringLiteral::make("Vec<&'a str>", Span(42));
-  ParseResult<SyntaxType> ty = parse_string_contents<SyntaxType>(lit);
+  Result<SyntaxType> ty = parse_string_contents<SyntaxType>(lit);
   ASSERT_TRUE(ty.ok());
   std::vector<Span> spans;
   std::function<void(const TokenSequence&)> collect = [&](const TokenSequence& ts) {
@@ -659,18 +659,18 @@ TEST(ParserStringContents, node_kinds_parse_or_fail_as_a_whole) {
   EXPECT_FALSE(parse_string_contents<SyntaxPath>(lit("")).ok());
   EXPECT_FALSE(parse_string_contents<SyntaxType>(lit("\"unterminated")).ok());
 
-  ParseResult<BoundPredicateList> empty = parse_string_contents<BoundPredicateList>(lit(""));
+  Result<BoundPredicateList> empty = parse_string_contents<BoundPredicateList>(lit(""));
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty->empty());
-  ParseResult<BoundPredicateList> two =
+  Result<BoundPredicateList> two =
       parse_string_contents<BoundPredicateList>(lit("T: Serialize, for<'a> &'a U: Into<V>,"));
   ASSERT_TRUE(two.ok());
   EXPECT_EQ(two->size(), 2u);
-  ParseResult<BoundPredicateList> bad = parse_string_contents<BoundPredicateList>(lit("T Clone"));
+  Result<BoundPredicateList> bad = parse_string_contents<BoundPredicateList>(lit("T Clone"));
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().messages()[0].text, "expected `:`");
   EXPECT_EQ(bad.error().messages()[0].start, Span(7));
-  ParseResult<BoundPredicateList> cut = parse_string_contents<BoundPredicateList>(lit("T:, U"));
+  Result<BoundPredicateList> cut = parse_string_contents<BoundPredicateList>(lit("T:, U"));
   ASSERT_FALSE(cut.ok());
   EXPECT_EQ(cut.error().messages()[0].text, "unexpected end of input, expected `:`");
 }
@@ -678,14 +678,14 @@ TEST(ParserStringContents, node_kinds_parse_or_fail_as_a_whole) {
 TEST(ParserStringContents, own_grammar_readers_get_a_stream) {
   StringLiteral lit = StringLiteral::make("'a + 'b", Span(3));
   std::vector<std::string> seen;
-  ParseResult<int> result =
-      parse_string_contents_with(lit, [&](ParseStream& in) -> ParseResult<int> {
+  Result<int> result =
+      parse_string_contents_with(lit, [&](ParseStream& in) -> Result<int> {
         while (!in.is_empty()) {
-          ParseResult<LifetimeName> l = in.parse_lifetime();
+          Result<LifetimeName> l = in.parse_lifetime();
           if (!l) return l.error();
           seen.push_back(l->text());
           if (in.is_empty()) break;
-          ParseResult<Punct> plus = in.parse_punct("+");
+          Result<Punct> plus = in.parse_punct("+");
           if (!plus) return plus.error();
         }
         return static_cast<int>(seen.size());

@@ -19,7 +19,7 @@ namespace {
 std::string text_of(const std::string& source) { return to_text(numbered_tokens(source)); }
 
 ParsedItem item_of(const std::string& source) {
-  ParseResult<ParsedItem> item = parse_item(numbered_tokens(source));
+  Result<ParsedItem> item = parse_item(numbered_tokens(source));
   EXPECT_TRUE(item.ok()) << source << ": " << (item ? "" : item.error().messages()[0].text);
   return item ? std::move(*item) : ParsedItem{};
 }
@@ -89,7 +89,7 @@ TEST(PrinterSplitGenerics, views_keep_the_spans_of_the_parameters) {
 TEST(PrinterEdits, appended_predicates_get_a_where_clause_and_call_site_commas) {
   ParsedItem item = item_of("struct S<T> where T: Copy { x: T }");
   GenericParams generics = item.generics;
-  ParseResult<SyntaxPath> bound = parse_path(numbered_tokens("_tamro::Serialize"));
+  Result<SyntaxPath> bound = parse_path(numbered_tokens("_tamro::Serialize"));
   ASSERT_TRUE(bound.ok());
   Bounds bounds;
   bounds.push(TypeParamBound{TraitBound{std::nullopt, std::nullopt, {}, *bound}});
@@ -124,7 +124,7 @@ TEST(PrinterEdits, a_first_parameter_gets_call_site_brackets_and_colons_appear_w
 
 TEST(PrinterEdits, self_prefix_becomes_a_qualified_path_with_the_original_colons) {
   const TokenSequence tokens = numbered_tokens("Self::Value");
-  ParseResult<SyntaxType> ty = parse_type(tokens);
+  Result<SyntaxType> ty = parse_type(tokens);
   ASSERT_TRUE(ty.ok());
   TypePath& path = *ty->as<TypePath>();
   const Span self_span = path.path.segments[0].ident.span();
@@ -147,10 +147,10 @@ TEST(PrinterEdits, qualified_paths_print_trait_segments_inside_the_brackets) {
   for (const char* source :
        {"<T as a::Tr<u8>>::X::Y", "<T>::X", "<T as ::Tr>::X", "<<T as A>::B as C>::D"}) {
     const TokenSequence tokens = numbered_tokens(source);
-    ParseResult<SyntaxType> ty = parse_type(tokens);
+    Result<SyntaxType> ty = parse_type(tokens);
     ASSERT_TRUE(ty.ok()) << source;
     EXPECT_EQ(to_text(to_tokens(*ty)), to_text(tokens)) << source;
-    ParseResult<ExpressionPath> expr = parse_expression_path(tokens);
+    Result<ExpressionPath> expr = parse_expression_path(tokens);
     if (expr) {
       EXPECT_EQ(to_text(to_tokens(*expr)), to_text(tokens)) << source;
     }

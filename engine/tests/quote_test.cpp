@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gen/quote.hpp"
 #include "panic.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/printer.hpp"
@@ -94,11 +95,12 @@ TEST(Quote, templates_give_their_rust_text) {
       {"inner_attribute_and_doc_hidden", to_text(quote("#![allow(x)] #[doc(hidden)] struct V;")),
        "#! [allow (x)] # [doc (hidden)] struct V ;"},
       {"escaped_hash", to_text(quote("## ident ##(x)")), "# ident # (x)"},
-      {"private_path", to_text(quote("PRIVATE::Ok(#v)", {{"v", ident}})),
+      {"private_path", to_text(tamro::gen::quote("PRIVATE::Ok(#v)", {{"v", ident}})),
        "_tamro :: __private229 :: Ok (S)"},
       {"constructor_call",
-       to_text(quote("PRIVATE::Ok(#ctor(#(#bindings),*))",
-                     {{"ctor", tokens_of({"S"}, Span::call_site())}, {"bindings", bindings}})),
+       to_text(tamro::gen::quote(
+           "PRIVATE::Ok(#ctor(#(#bindings),*))",
+           {{"ctor", tokens_of({"S"}, Span::call_site())}, {"bindings", bindings}})),
        "_tamro :: __private229 :: Ok (S (__field0 , __field1))"},
       {"repetition_with_separator", to_text(quote("[#(#arms),*]", {{"arms", arms}})),
        "[x , y , z]"},
@@ -147,7 +149,7 @@ TEST(Quote, generator_sized_template_reads_like_its_output) {
                                            Identifier("__field1", Span::call_site())};
   TokenSequence lifetime;
   push_lifetime(lifetime, "de");
-  const TokenSequence out = quote(
+  const TokenSequence out = tamro::gen::quote(
       "#[allow(non_camel_case_types)] #[doc(hidden)] enum __Field<#lt> { #(#members,)* "
       "__ignore, } #[automatically_derived] impl<'de> _tamro::Deserialize<'de> for __Field<#lt> "
       "{ #[inline] fn deserialize<__D>(__deserializer: __D) -> PRIVATE::Result<Self, __D::Error> "
@@ -171,13 +173,13 @@ TEST(Quote, spans_call_site_given_span_and_interpolated_spans) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"call_site", quote("fn f(#i) -> PRIVATE::Result {}", {{"i", ident}}),
+      {"call_site", tamro::gen::quote("fn f(#i) -> PRIVATE::Result {}", {{"i", ident}}),
        "fn f (S@5) - > _tamro : : __private229 : : Result {}"},
       {"spanned",
        quote_spanned(Span(7), "x(#i, #s, #t) {}", {{"i", ident}, {"s", "n"}, {"t", true}}),
        "x@7 (S@5 ,@7 \"n\"@7 ,@7 true@7)@7 {}@7"},
       {"spanned_private_ident_stays_at_call_site",
-       quote_spanned(Span(7), "PRIVATE::Default::default()"),
+       tamro::gen::quote_spanned(Span(7), "PRIVATE::Default::default()"),
        "_tamro@7 :@7 :@7 __private229 :@7 :@7 Default@7 :@7 :@7 default@7 ()@7"},
       {"interpolated_tokens_keep_their_spans",
        quote_spanned(Span(7), "[#t]", {{"t", tokens_of({"a", "b"}, Span(9))}}), "[a@9 b@9]@7"},
@@ -185,8 +187,45 @@ TEST(Quote, spans_call_site_given_span_and_interpolated_spans) {
        quote("impl<#lt> X<#lt>", {{"lt", LifetimeName(Span(4), Identifier("a", Span(4)))}}),
        "impl < '@4 a@4 > X < '@4 a@4 >"},
       {"literal_helpers_take_a_span", quote("#n", {{"n", usize_lit(1, Span(4))}}), "1usize@4"},
+      {"span_run_respans_template_text_only",
+       quote("#@f(_tamro::Serialize::serialize)(&#v, __s)",
+             {{"f", Span(6)}, {"v", tokens_of({"x"}, Span(9))}}),
+       "_tamro@6 :@6 :@6 Serialize@6 :@6 :@6 serialize@6 (& x@9 , __s)"},
+      {"span_run_groups_and_nesting",
+       quote("#@p((#@c(self) .values. #@c(0), #@q(__s)))",
+             {{"p", Span(4)}, {"q", Span(2)}, {"c", Span::call_site()}}),
+       "(self .@4 values@4 .@4 0 ,@4 __s@2)@4"},
+      {"span_run_inside_a_spanned_template", quote_spanned(Span(7), "a #@p(b) c", {{"p", Span(4)}}),
+       "a@7 b@4 c@7"},
+      {"span_run_with_a_word_keeps_the_kept_segment",
+       tamro::gen::quote("#@p(PRIVATE::de::missing_field)(n)", {{"p", Span(4)}}),
+       "_tamro@4 :@4 :@4 __private229 :@4 :@4 de@4 :@4 :@4 missing_field@4 (n)"},
   };
   for (const Case& c : cases) EXPECT_EQ(spanned(c.tokens), c.expected) << c.name;
+}
+
+TEST(Quote, frames_share_placeholders_and_words) {
+  QuoteFrame frame;
+  frame.bind("ty", tokens_of({"S"}, Span(5)));
+  frame.bind("site", Span(8));
+  frame.add_word(QuoteWord{
+      "RT", {Identifier("rt", Span::call_site()), Identifier("v1", Span(3))}, {false, true}});
+  EXPECT_EQ(spanned(quote(frame, "impl X for #ty { #v }", {{"v", tokens_of({"v"}, Span(2))}})),
+            "impl X for S@5 {v@2}");
+  EXPECT_EQ(spanned(quote(frame, "RT::Ok(#@site(RT::f))")),
+            "rt : : v1@3 : : Ok (rt@8 :@8 :@8 v1@3 :@8 :@8 f@8)");
+  EXPECT_EQ(panic_message([&] {
+              quote(frame, "#ty", {{"ty", tokens_of({"T"})}});
+            }),
+            "quote: argument `ty` is also a frame placeholder in template `#ty`");
+  EXPECT_EQ(panic_message([&] { quote(frame, "#site"); }),
+            "quote: span `#site` used as a value in template `#site`");
+  EXPECT_EQ(panic_message([] { quote("#@nope(x)"); }),
+            "quote: no argument for `#nope` in template `#@nope(x)`");
+  EXPECT_EQ(panic_message([] {
+              quote("#@t(x)", {{"t", tokens_of({"t"})}});
+            }),
+            "quote: `#@t` names no span in template `#@t(x)`");
 }
 
 TEST(Quote, spacing_of_template_punctuation) {

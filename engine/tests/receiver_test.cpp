@@ -174,7 +174,7 @@ TEST(SubstituteSelfType, value_path_turbofish_is_at_the_call_site) {
 
 TEST(SetStreamSpan, respans_every_token_and_group_contents) {
   LexResult lexed = lex("a (b [c]) 'd");
-  TokenSequence tokens = set_stream_span(std::move(lexed).tokens(), Span(9));
+  TokenSequence tokens = set_stream_span(std::move(lexed).value(), Span(9));
   std::vector<Span> spans;
   collect_spans(tokens, spans);
   ASSERT_EQ(spans.size(), 7u);

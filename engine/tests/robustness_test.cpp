@@ -663,7 +663,7 @@ TokenSequence generated_item(Rng& rng) {
   }
   LexResult lexed = lex(source);
   if (!lexed) return {};
-  TokenSequence tokens = std::move(lexed).tokens();
+  TokenSequence tokens = std::move(lexed).value();
   std::uint32_t next = 1;
   tamro::testing::number_spans(tokens, next);
   return tokens;
@@ -799,8 +799,8 @@ std::string error_text(const CompileError& error) {
 // An item parsed from tokens handed over takes some of their groups instead of copying them; it
 // must come out the same as one parsed from borrowed tokens, error or not.
 std::string handed_over_item_difference(const TokenSequence& input) {
-  const ParseResult<ParsedItem> borrowed = parse_item(input);
-  const ParseResult<ParsedItem> taken = parse_item(TokenSequence(input));
+  const Result<ParsedItem> borrowed = parse_item(input);
+  const Result<ParsedItem> taken = parse_item(TokenSequence(input));
   const std::string expected =
       borrowed ? to_text(to_tokens(*borrowed)) : error_text(borrowed.error());
   const std::string got = taken ? to_text(to_tokens(*taken)) : error_text(taken.error());

@@ -28,7 +28,7 @@ inline syntax::TokenSequence numbered_tokens(const std::string& source) {
                   << lexed.error().offset;
     return {};
   }
-  syntax::TokenSequence tokens = std::move(lexed).tokens();
+  syntax::TokenSequence tokens = std::move(lexed).value();
   std::uint32_t next = 1;
   number_spans(tokens, next);
   return tokens;

@@ -2,9 +2,7 @@
 
 // The entry of the Deserialize generator.
 
-#include <variant>
-
-#include "syntax/compile_error.hpp"
+#include "syntax/result.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -15,7 +13,7 @@ namespace tamro::de {
 
 // Rewrites `Self` in the item in place, builds and checks its model, and returns the generated
 // implementation, or one error holding every problem found, in report order.
-std::variant<syntax::TokenSequence, syntax::CompileError> build_deserialize_impl(
+syntax::Result<syntax::TokenSequence> build_deserialize_impl(
     syntax::ParsedItem& item);
 
 }  // namespace tamro::de

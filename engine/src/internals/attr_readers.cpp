@@ -13,7 +13,7 @@ namespace tamro::internals {
 
 using syntax::CompileError;
 using syntax::NestedAttribute;
-using syntax::ParseResult;
+using syntax::Result;
 using syntax::StringLiteral;
 
 namespace {
@@ -104,12 +104,12 @@ CompileError ItemSpan::error(const NestedAttribute& item, std::string message) c
   return CompileError(std::move(message), path_start_, end);
 }
 
-ParseResult<std::optional<StringLiteral>> read_string_value_for_item(
+Result<std::optional<StringLiteral>> read_string_value_for_item(
     const ErrorCollector& collector, AttributeWord attr_name, AttributeWord item_name,
     NestedAttribute& item) {
-  ParseResult<syntax::Punct> eq = item.input.parse_punct("=");
+  Result<syntax::Punct> eq = item.input.parse_punct("=");
   if (!eq) return eq.error();
-  ParseResult<syntax::SyntaxExpr> expr = item.input.parse_expr();
+  Result<syntax::SyntaxExpr> expr = item.input.parse_expr();
   if (!expr) return expr.error();
 
   // Invisible groups come from macro expansion; parentheses the user wrote are not looked into.
@@ -129,7 +129,7 @@ ParseResult<std::optional<StringLiteral>> read_string_value_for_item(
   return std::optional<StringLiteral>();
 }
 
-ParseResult<std::optional<StringLiteral>> read_string_value(const ErrorCollector& collector,
+Result<std::optional<StringLiteral>> read_string_value(const ErrorCollector& collector,
                                                             AttributeWord key,
                                                             NestedAttribute& item) {
   return read_string_value_for_item(collector, key, key, item);
@@ -140,14 +140,14 @@ namespace {
 // The pair reader over one value reader: `read(item_name, item)` gives abort or an optional
 // value.
 template <class T, class Read>
-ParseResult<BothSides<MultiAttrSlot<T>>> read_ser_de(const ErrorCollector& collector,
+Result<BothSides<MultiAttrSlot<T>>> read_ser_de(const ErrorCollector& collector,
                                                      AttributeWord attr_name, NestedAttribute& item,
                                                      Read read) {
   BothSides<MultiAttrSlot<T>> slots{MultiAttrSlot<T>::empty(collector, attr_name),
                                     MultiAttrSlot<T>::empty(collector, attr_name)};
   syntax::Lookahead lookahead(item.input);
   if (lookahead.peek_punct("=")) {
-    ParseResult<std::optional<T>> value = read(attr_name, item);
+    Result<std::optional<T>> value = read(attr_name, item);
     if (!value) return value.error();
     if (value->has_value()) {
       slots.ser.push(item.path, **value);
@@ -171,7 +171,7 @@ ParseResult<BothSides<MultiAttrSlot<T>>> read_ser_de(const ErrorCollector& colle
                                           "malformed " + name + " attribute, expected `" + name +
                                               "(serialize = ..., deserialize = ...)`");
           }
-          ParseResult<std::optional<T>> value = read(item_name, nested);
+          Result<std::optional<T>> value = read(item_name, nested);
           if (!value) return value.error();
           if (value->has_value()) side->push(nested.path, std::move(**value));
           return std::nullopt;
@@ -184,7 +184,7 @@ ParseResult<BothSides<MultiAttrSlot<T>>> read_ser_de(const ErrorCollector& colle
 
 }  // namespace
 
-ParseResult<BothSides<MultiAttrSlot<StringLiteral>>> read_ser_de_lits(
+Result<BothSides<MultiAttrSlot<StringLiteral>>> read_ser_de_lits(
     const ErrorCollector& collector, AttributeWord attr_name, NestedAttribute& item) {
   return read_ser_de<StringLiteral>(
       collector, attr_name, item, [&](AttributeWord item_name, NestedAttribute& at) {
@@ -192,12 +192,12 @@ ParseResult<BothSides<MultiAttrSlot<StringLiteral>>> read_ser_de_lits(
       });
 }
 
-ParseResult<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(
+Result<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(
     const ErrorCollector& collector, AttributeWord attr_name, NestedAttribute& item) {
   return read_ser_de<BoundList>(
       collector, attr_name, item,
-      [&](AttributeWord item_name, NestedAttribute& at) -> ParseResult<std::optional<BoundList>> {
-        ParseResult<BoundList> list =
+      [&](AttributeWord item_name, NestedAttribute& at) -> Result<std::optional<BoundList>> {
+        Result<BoundList> list =
             string_value_to_predicates(collector, attr_name, item_name, at);
         if (!list) return list.error();
         // A predicate list always counts as given, even when empty.
@@ -205,9 +205,9 @@ ParseResult<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(
       });
 }
 
-ParseResult<BothSides<std::optional<StringLiteral>>> read_ser_de_lits_single(
+Result<BothSides<std::optional<StringLiteral>>> read_ser_de_lits_single(
     const ErrorCollector& collector, AttributeWord attr_name, NestedAttribute& item) {
-  ParseResult<BothSides<MultiAttrSlot<StringLiteral>>> slots =
+  Result<BothSides<MultiAttrSlot<StringLiteral>>> slots =
       read_ser_de_lits(collector, attr_name, item);
   if (!slots) return slots.error();
   std::optional<StringLiteral> ser = std::move(slots->ser).single();
@@ -215,9 +215,9 @@ ParseResult<BothSides<std::optional<StringLiteral>>> read_ser_de_lits_single(
   return BothSides<std::optional<StringLiteral>>{std::move(ser), std::move(de)};
 }
 
-ParseResult<std::pair<std::optional<StringLiteral>, std::vector<StringLiteral>>> read_rename_values(
+Result<std::pair<std::optional<StringLiteral>, std::vector<StringLiteral>>> read_rename_values(
     const ErrorCollector& collector, NestedAttribute& item) {
-  ParseResult<BothSides<MultiAttrSlot<StringLiteral>>> slots =
+  Result<BothSides<MultiAttrSlot<StringLiteral>>> slots =
       read_ser_de_lits(collector, words::RENAME, item);
   if (!slots) return slots.error();
   std::optional<StringLiteral> ser = std::move(slots->ser).single();
@@ -225,9 +225,9 @@ ParseResult<std::pair<std::optional<StringLiteral>, std::vector<StringLiteral>>>
   return std::pair(std::move(ser), std::move(de));
 }
 
-ParseResult<BothSides<std::optional<BoundList>>> read_bound_values(const ErrorCollector& collector,
+Result<BothSides<std::optional<BoundList>>> read_bound_values(const ErrorCollector& collector,
                                                                    NestedAttribute& item) {
-  ParseResult<BothSides<MultiAttrSlot<BoundList>>> slots =
+  Result<BothSides<MultiAttrSlot<BoundList>>> slots =
       read_ser_de_predicates(collector, words::BOUND, item);
   if (!slots) return slots.error();
   std::optional<BoundList> ser = std::move(slots->ser).single();
@@ -235,14 +235,14 @@ ParseResult<BothSides<std::optional<BoundList>>> read_bound_values(const ErrorCo
   return BothSides<std::optional<BoundList>>{std::move(ser), std::move(de)};
 }
 
-ParseResult<std::optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollector& collector,
+Result<std::optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollector& collector,
                                                                     AttributeWord key,
                                                                     NestedAttribute& item) {
-  ParseResult<std::optional<StringLiteral>> string = read_string_value(collector, key, item);
+  Result<std::optional<StringLiteral>> string = read_string_value(collector, key, item);
   if (!string) return string.error();
   if (!string->has_value()) return std::optional<syntax::SyntaxType>();
   const StringLiteral& literal = **string;
-  ParseResult<syntax::SyntaxType> type = syntax::parse_string_contents<syntax::SyntaxType>(literal);
+  Result<syntax::SyntaxType> type = syntax::parse_string_contents<syntax::SyntaxType>(literal);
   if (!type) {
     collector.report_spanned(literal, "failed to parse type: " + text_of(key) + " = " +
                                           syntax::debug_quoted(literal.value));
@@ -254,13 +254,13 @@ ParseResult<std::optional<syntax::SyntaxType>> string_value_to_type(const ErrorC
 namespace {
 
 template <class PathKind>
-ParseResult<std::optional<PathKind>> string_value_to(const ErrorCollector& collector,
+Result<std::optional<PathKind>> string_value_to(const ErrorCollector& collector,
                                                      AttributeWord key, NestedAttribute& item) {
-  ParseResult<std::optional<StringLiteral>> string = read_string_value(collector, key, item);
+  Result<std::optional<StringLiteral>> string = read_string_value(collector, key, item);
   if (!string) return string.error();
   if (!string->has_value()) return std::optional<PathKind>();
   const StringLiteral& literal = **string;
-  ParseResult<PathKind> path = syntax::parse_string_contents<PathKind>(literal);
+  Result<PathKind> path = syntax::parse_string_contents<PathKind>(literal);
   if (!path) {
     collector.report_spanned(literal,
                              "failed to parse path: " + syntax::debug_quoted(literal.value));
@@ -271,26 +271,26 @@ ParseResult<std::optional<PathKind>> string_value_to(const ErrorCollector& colle
 
 }  // namespace
 
-ParseResult<std::optional<syntax::SyntaxPath>> string_value_to_path(const ErrorCollector& collector,
+Result<std::optional<syntax::SyntaxPath>> string_value_to_path(const ErrorCollector& collector,
                                                                     AttributeWord key,
                                                                     NestedAttribute& item) {
   return string_value_to<syntax::SyntaxPath>(collector, key, item);
 }
 
-ParseResult<std::optional<syntax::ExpressionPath>> string_value_to_expr_path(
+Result<std::optional<syntax::ExpressionPath>> string_value_to_expr_path(
     const ErrorCollector& collector, AttributeWord key, NestedAttribute& item) {
   return string_value_to<syntax::ExpressionPath>(collector, key, item);
 }
 
-ParseResult<BoundList> string_value_to_predicates(const ErrorCollector& collector,
+Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,
                                                   AttributeWord attr_name, AttributeWord item_name,
                                                   NestedAttribute& item) {
-  ParseResult<std::optional<StringLiteral>> string =
+  Result<std::optional<StringLiteral>> string =
       read_string_value_for_item(collector, attr_name, item_name, item);
   if (!string) return string.error();
   if (!string->has_value()) return BoundList();
   const StringLiteral& literal = **string;
-  ParseResult<syntax::BoundPredicateList> predicates =
+  Result<syntax::BoundPredicateList> predicates =
       syntax::parse_string_contents<syntax::BoundPredicateList>(literal);
   if (!predicates) {
     collector.report_spanned(literal, predicates.error());
@@ -299,9 +299,9 @@ ParseResult<BoundList> string_value_to_predicates(const ErrorCollector& collecto
   return std::move(*predicates);
 }
 
-ParseResult<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collector,
+Result<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collector,
                                                    NestedAttribute& item) {
-  ParseResult<std::optional<StringLiteral>> string =
+  Result<std::optional<StringLiteral>> string =
       read_string_value(collector, words::BORROW, item);
   if (!string) return string.error();
   if (!string->has_value()) return LifetimeSet();
@@ -309,17 +309,17 @@ ParseResult<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collect
 
   LifetimeSet lifetimes;
   // `'a + 'b`, a trailing `+` accepted.
-  ParseResult<bool> parsed = syntax::parse_string_contents_with(
-      literal, [&](syntax::ParseStream& input) -> ParseResult<bool> {
+  Result<bool> parsed = syntax::parse_string_contents_with(
+      literal, [&](syntax::ParseStream& input) -> Result<bool> {
         while (!input.is_empty()) {
-          ParseResult<syntax::LifetimeName> lifetime = input.parse_lifetime();
+          Result<syntax::LifetimeName> lifetime = input.parse_lifetime();
           if (!lifetime) return lifetime.error();
           const std::string text = lifetime->text();
           if (!lifetimes.insert(std::move(*lifetime))) {
             collector.report_spanned(literal, "duplicate borrowed lifetime `" + text + "`");
           }
           if (input.is_empty()) break;
-          ParseResult<syntax::Punct> plus = input.parse_punct("+");
+          Result<syntax::Punct> plus = input.parse_punct("+");
           if (!plus) return plus.error();
         }
         return true;

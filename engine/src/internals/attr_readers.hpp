@@ -36,44 +36,44 @@ struct BothSides {
 
 // `= "..."`. A value that is no string literal is reported ("expected tamro ATTR attribute to
 // be a string: `ITEM = \"...\"`") and absent; a suffix is reported and the literal still used.
-syntax::ParseResult<std::optional<syntax::StringLiteral>> read_string_value_for_item(
+syntax::Result<std::optional<syntax::StringLiteral>> read_string_value_for_item(
     const ErrorCollector& collector, AttributeWord attr_name, AttributeWord item_name,
     syntax::NestedAttribute& item);
-syntax::ParseResult<std::optional<syntax::StringLiteral>> read_string_value(
+syntax::Result<std::optional<syntax::StringLiteral>> read_string_value(
     const ErrorCollector& collector, AttributeWord key, syntax::NestedAttribute& item);
 
 // The pair forms `key = "..."` (one value for both sides) and
 // `key(serialize = "...", deserialize = "...")` (either side missing or repeated), collected
 // into one slot per side.
-syntax::ParseResult<BothSides<MultiAttrSlot<syntax::StringLiteral>>> read_ser_de_lits(
+syntax::Result<BothSides<MultiAttrSlot<syntax::StringLiteral>>> read_ser_de_lits(
     const ErrorCollector& collector, AttributeWord attr_name, syntax::NestedAttribute& item);
-syntax::ParseResult<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(
+syntax::Result<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(
     const ErrorCollector& collector, AttributeWord attr_name, syntax::NestedAttribute& item);
 
 // One value per side; a repeated side is reported as a duplicate and gives nothing.
-syntax::ParseResult<BothSides<std::optional<syntax::StringLiteral>>> read_ser_de_lits_single(
+syntax::Result<BothSides<std::optional<syntax::StringLiteral>>> read_ser_de_lits_single(
     const ErrorCollector& collector, AttributeWord attr_name, syntax::NestedAttribute& item);
 // `rename` of variants and fields: one serialize value, every deserialize value in order.
-syntax::ParseResult<
+syntax::Result<
     std::pair<std::optional<syntax::StringLiteral>, std::vector<syntax::StringLiteral>>>
 read_rename_values(const ErrorCollector& collector, syntax::NestedAttribute& item);
-syntax::ParseResult<BothSides<std::optional<BoundList>>> read_bound_values(
+syntax::Result<BothSides<std::optional<BoundList>>> read_bound_values(
     const ErrorCollector& collector, syntax::NestedAttribute& item);
 
 // Strings parsed as a whole; a failure to parse is reported on the literal and gives nothing.
-syntax::ParseResult<std::optional<syntax::SyntaxType>> string_value_to_type(
+syntax::Result<std::optional<syntax::SyntaxType>> string_value_to_type(
     const ErrorCollector& collector, AttributeWord key, syntax::NestedAttribute& item);
-syntax::ParseResult<std::optional<syntax::SyntaxPath>> string_value_to_path(
+syntax::Result<std::optional<syntax::SyntaxPath>> string_value_to_path(
     const ErrorCollector& collector, AttributeWord key, syntax::NestedAttribute& item);
-syntax::ParseResult<std::optional<syntax::ExpressionPath>> string_value_to_expr_path(
+syntax::Result<std::optional<syntax::ExpressionPath>> string_value_to_expr_path(
     const ErrorCollector& collector, AttributeWord key, syntax::NestedAttribute& item);
 // Never absent: empty when the string is empty, not a string, or does not parse.
-syntax::ParseResult<BoundList> string_value_to_predicates(const ErrorCollector& collector,
+syntax::Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,
                                                           AttributeWord attr_name,
                                                           AttributeWord item_name,
                                                           syntax::NestedAttribute& item);
 // `borrow = "'a + 'b"`, under the key `borrow`. Never absent: empty after a reported problem.
-syntax::ParseResult<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collector,
+syntax::Result<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collector,
                                                            syntax::NestedAttribute& item);
 
 // Looks each side's rule up and stores it with `path`; an unknown rule is reported on its

@@ -10,7 +10,7 @@
 
 namespace tamro::internals {
 
-std::variant<Container, syntax::CompileError> build_checked_model(
+syntax::Result<Container> build_checked_model(
     syntax::ParsedItem& item, DeriveKind kind, const syntax::Identifier& private_ident,
     Preconditions preconditions) {
   substitute_self_type(item);

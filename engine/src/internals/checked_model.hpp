@@ -3,10 +3,8 @@
 // The steps both generator entries take before generating anything: rewrite `Self` in the item,
 // build the container model, run the entry's own preconditions, and finish the collector.
 
-#include <variant>
-
 #include "internals/ast.hpp"
-#include "syntax/compile_error.hpp"
+#include "syntax/result.hpp"
 
 namespace tamro::syntax {
 class Identifier;
@@ -23,7 +21,7 @@ using Preconditions = void (*)(const ErrorCollector& collector, const Container&
 
 // The checked model of `item` (rewritten in place), or one error holding every problem found,
 // in report order. The model refers into `item`.
-std::variant<Container, syntax::CompileError> build_checked_model(
+syntax::Result<Container> build_checked_model(
     syntax::ParsedItem& item, DeriveKind kind, const syntax::Identifier& private_ident,
     Preconditions preconditions);
 

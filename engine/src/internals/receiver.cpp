@@ -19,7 +19,7 @@ using namespace tamro::syntax;
 // The self type's tokens come from a parsed identifier and parsed generics, so they always form
 // a path type; anything else is a broken invariant, reported with the parser's own message.
 SyntaxType parse_self_type(const TokenSequence& tokens) {
-  ParseResult<SyntaxType> parsed = parse_type(tokens);
+  Result<SyntaxType> parsed = parse_type(tokens);
   if (!parsed) panic(parsed.error().messages().front().text);
   if (!parsed->is<TypePath>()) unreachable("the self type is a path type");
   return std::move(*parsed);

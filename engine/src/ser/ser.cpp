@@ -30,12 +30,12 @@ void check_ser_preconditions(const ErrorCollector& collector, const Container& c
 
 }  // namespace
 
-std::variant<syntax::TokenSequence, syntax::CompileError> build_serialize_impl(
+syntax::Result<syntax::TokenSequence> build_serialize_impl(
     syntax::ParsedItem& item) {
   const syntax::Identifier private_ident = private_runtime_ident();
-  std::variant<Container, syntax::CompileError> model = internals::build_checked_model(
+  syntax::Result<Container> model = internals::build_checked_model(
       item, internals::DeriveKind::Serialize, private_ident, check_ser_preconditions);
-  if (auto* errors = std::get_if<syntax::CompileError>(&model)) return std::move(*errors);
+  if (!model) return std::move(model).error();
   // The implementation itself is generated from here on.
   return syntax::TokenSequence();
 }

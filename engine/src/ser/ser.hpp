@@ -2,9 +2,7 @@
 
 // The entry of the Serialize generator.
 
-#include <variant>
-
-#include "syntax/compile_error.hpp"
+#include "syntax/result.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -15,7 +13,7 @@ namespace tamro::ser {
 
 // Rewrites `Self` in the item in place, builds and checks its model, and returns the generated
 // implementation, or one error holding every problem found, in report order.
-std::variant<syntax::TokenSequence, syntax::CompileError> build_serialize_impl(
+syntax::Result<syntax::TokenSequence> build_serialize_impl(
     syntax::ParsedItem& item);
 
 }  // namespace tamro::ser

@@ -22,7 +22,7 @@ std::string attribute_form(const Attribute& attribute) {
 std::optional<CompileError> walk_items(ParseStream& input,
                                        const NestedAttributeCallback& callback) {
   while (!input.is_empty()) {
-    ParseResult<SyntaxPath> path = input.parse_mod_path();
+    Result<SyntaxPath> path = input.parse_mod_path();
     if (!path) return path.error();
     NestedAttribute item{std::move(*path), input};
     if (std::optional<CompileError> error = callback(item)) return error;

@@ -9,21 +9,6 @@
 
 namespace tamro::syntax {
 
-const TokenSequence& LexResult::tokens() const& {
-  if (!ok()) panic("lexer result taken as tokens after the error: " + std::get<1>(value_).message);
-  return std::get<0>(value_);
-}
-
-TokenSequence LexResult::tokens() && {
-  if (!ok()) panic("lexer result taken as tokens after the error: " + std::get<1>(value_).message);
-  return std::move(std::get<0>(value_));
-}
-
-const LexError& LexResult::error() const {
-  if (ok()) panic("lexer result taken as an error after success");
-  return std::get<1>(value_);
-}
-
 namespace {
 
 // Characters that form punctuation tokens; a `'` is one only in front of a lifetime's name.

@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <variant>
-
+#include "syntax/result.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -21,26 +20,8 @@ struct LexError {
   std::size_t offset = 0;  // byte offset in the lexed text
 };
 
-class LexResult {
- public:
-  LexResult(TokenSequence tokens) : value_(std::move(tokens)) {}
-  LexResult(LexError error) : value_(std::move(error)) {}
-
-  bool ok() const { return value_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  // Only on success (a panic otherwise).
-  const TokenSequence& tokens() const&;
-  TokenSequence tokens() &&;
-  const TokenSequence& operator*() const& { return tokens(); }
-  TokenSequence operator*() && { return std::move(*this).tokens(); }
-  const TokenSequence* operator->() const { return &tokens(); }
-  // Only on failure (a panic otherwise).
-  const LexError& error() const;
-
- private:
-  std::variant<TokenSequence, LexError> value_;
-};
+// The tokens, or the first problem found.
+using LexResult = Result<TokenSequence, LexError>;
 
 // Every token, and every group, carries `span`. Comments are dropped; doc comments become
 // `#[doc = "..."]` (`#![doc = "..."]` for inner ones). The first problem ends lexing.

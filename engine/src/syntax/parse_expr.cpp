@@ -69,17 +69,17 @@ bool can_start_expr(const ParseStream& in) {
   }
 }
 
-ParseResult<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence);
-ParseResult<SyntaxExpr> unary_of(ParseStream& in);
+Result<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence);
+Result<SyntaxExpr> unary_of(ParseStream& in);
 
 // Comma-separated expressions filling a whole group.
 std::optional<CompileError> expr_list(ParseStream& inner, Punctuated<SyntaxExpr>& list) {
   while (!inner.is_empty()) {
-    ParseResult<SyntaxExpr> e = inner.parse_expr();
+    Result<SyntaxExpr> e = inner.parse_expr();
     if (!e) return e.error();
     append(list.items, std::move(*e));
     if (inner.is_empty()) break;
-    ParseResult<Punct> comma = inner.parse_punct(",");
+    Result<Punct> comma = inner.parse_punct(",");
     if (!comma) return comma.error();
     append(list.separators, *comma);
   }
@@ -99,7 +99,7 @@ std::optional<CompileError> skip_brace(ParseStream& in) {
 
 // `if`, `match`, `while`, `for`, `loop`, closures, labelled blocks: consumed up to their end and
 // kept as tokens.
-ParseResult<SyntaxExpr> verbatim_of(ParseStream& in) {
+Result<SyntaxExpr> verbatim_of(ParseStream& in) {
   const ParseStream::CopyingOnly copying(in);
   const std::size_t start = in.position();
   if (in.peek_lifetime()) {
@@ -152,7 +152,7 @@ ParseResult<SyntaxExpr> verbatim_of(ParseStream& in) {
   return SyntaxExpr{ExprVerbatim{in.tokens_since(start)}};
 }
 
-ParseResult<SyntaxExpr> macro_after_path(ParseStream& in, SyntaxPath path) {
+Result<SyntaxExpr> macro_after_path(ParseStream& in, SyntaxPath path) {
   Punct bang = *in.consume_punct("!");
   const TokenTree* g = in.peek();
   if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
@@ -163,7 +163,7 @@ ParseResult<SyntaxExpr> macro_after_path(ParseStream& in, SyntaxPath path) {
       ExprMacro{MacroCall{std::move(path), bang, Delim{g->delimiter, g->span}, g->stream}}};
 }
 
-ParseResult<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
+Result<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
   TRY(group, in.parse_group(delimiter));
   const Delim delim = group->first;
   ParseStream& inner = group->second;
@@ -211,7 +211,7 @@ ParseResult<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
   return in.expected("expression");
 }
 
-ParseResult<SyntaxExpr> primary_of(ParseStream& in) {
+Result<SyntaxExpr> primary_of(ParseStream& in) {
   const TokenTree* t = in.peek();
   if (t == nullptr) return in.expected("expression");
   if (t->is_literal()) {
@@ -266,7 +266,7 @@ ParseResult<SyntaxExpr> primary_of(ParseStream& in) {
   return SyntaxExpr{std::move(*path)};
 }
 
-ParseResult<SyntaxExpr> postfix_of(ParseStream& in) {
+Result<SyntaxExpr> postfix_of(ParseStream& in) {
   TRY(e, primary_of(in));
   SyntaxExpr expr = std::move(*e);
   ChainNesting chain(in);
@@ -320,7 +320,7 @@ ParseResult<SyntaxExpr> postfix_of(ParseStream& in) {
   }
 }
 
-ParseResult<SyntaxExpr> unary_of(ParseStream& in) {
+Result<SyntaxExpr> unary_of(ParseStream& in) {
   Nesting nesting(in);
   if (nesting.failed()) return *nesting.failed();
   if (peek_char(in, '&') && !in.peek_punct("&=")) {
@@ -339,7 +339,7 @@ ParseResult<SyntaxExpr> unary_of(ParseStream& in) {
   return postfix_of(in);
 }
 
-ParseResult<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
+Result<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
   TRY(first, unary_of(in));
   SyntaxExpr lhs = std::move(*first);
   ChainNesting chain(in);
@@ -369,7 +369,7 @@ ParseResult<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
 bool peek_range(const ParseStream& in) { return in.peek_punct("..") || in.peek_punct("..="); }
 
 // The end of `a..` / `..`: absent at a top-level `,`, the end of the group, and so on.
-ParseResult<Boxed<SyntaxExpr>> range_end(ParseStream& in) {
+Result<Boxed<SyntaxExpr>> range_end(ParseStream& in) {
   if (!can_start_expr(in) || in.peek_punct(".")) return Boxed<SyntaxExpr>();
   TRY(end, assoc_of(in, range_precedence + 1));
   return Boxed<SyntaxExpr>(std::move(*end));
@@ -379,7 +379,7 @@ ParseResult<Boxed<SyntaxExpr>> range_end(ParseStream& in) {
 
 namespace parse_support {
 
-ParseResult<SyntaxExpr> parse_const_value(ParseStream& in) {
+Result<SyntaxExpr> parse_const_value(ParseStream& in) {
   Nesting nesting(in);
   if (nesting.failed()) return *nesting.failed();
   if (in.peek_punct("-")) {
@@ -404,7 +404,7 @@ ParseResult<SyntaxExpr> parse_const_value(ParseStream& in) {
 
 }  // namespace parse_support
 
-ParseResult<SyntaxExpr> ParseStream::parse_expr() {
+Result<SyntaxExpr> ParseStream::parse_expr() {
   Nesting nesting(*this);
   if (nesting.failed()) return *nesting.failed();
   if (peek_range(*this)) {

@@ -21,7 +21,7 @@ bool peek_attribute(const ParseStream& in, std::size_t ahead) {
 
 }  // namespace
 
-ParseResult<std::vector<Attribute>> parse_outer_attributes(ParseStream& in) {
+Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in) {
   std::vector<Attribute> attrs;
   // Counted first so that the list is allocated once; an attribute is two tokens.
   std::size_t count = 0;
@@ -58,7 +58,7 @@ std::optional<CompileError> field_into(ParseStream& in, bool named, SyntaxField&
 }
 
 // `{ named fields }` or `( unnamed fields )` at the current token.
-ParseResult<FieldList> field_list_of(ParseStream& in, Delimiter delimiter) {
+Result<FieldList> field_list_of(ParseStream& in, Delimiter delimiter) {
   TRY(group, in.parse_group(delimiter));
   FieldList list;
   list.kind = delimiter == Delimiter::Brace ? FieldListKind::Named : FieldListKind::Unnamed;
@@ -100,13 +100,13 @@ std::optional<CompileError> variant_into(ParseStream& in, SyntaxVariant& variant
 
 std::optional<CompileError> optional_where(ParseStream& in, GenericParams& generics) {
   if (!in.peek_ident("where")) return std::nullopt;
-  ParseResult<WhereClause> clause = in.parse_where_clause();
+  Result<WhereClause> clause = in.parse_where_clause();
   if (!clause) return clause.error();
   generics.where_clause = std::move(*clause);
   return std::nullopt;
 }
 
-ParseResult<StructBody> struct_body_of(ParseStream& in, GenericParams& generics) {
+Result<StructBody> struct_body_of(ParseStream& in, GenericParams& generics) {
   StructBody body;
   if (auto error = optional_where(in, generics)) return *error;
   Lookahead lookahead(in);
@@ -131,7 +131,7 @@ ParseResult<StructBody> struct_body_of(ParseStream& in, GenericParams& generics)
   return lookahead.error();
 }
 
-ParseResult<EnumBody> enum_body_of(ParseStream& in, GenericParams& generics) {
+Result<EnumBody> enum_body_of(ParseStream& in, GenericParams& generics) {
   if (auto error = optional_where(in, generics)) return *error;
   TRY(group, in.parse_group(Delimiter::Brace));
   EnumBody body;
@@ -152,7 +152,7 @@ ParseResult<EnumBody> enum_body_of(ParseStream& in, GenericParams& generics) {
   return body;
 }
 
-ParseResult<UnionBody> union_body_of(ParseStream& in, GenericParams& generics) {
+Result<UnionBody> union_body_of(ParseStream& in, GenericParams& generics) {
   if (auto error = optional_where(in, generics)) return *error;
   TRY(fields, field_list_of(in, Delimiter::Brace));
   return UnionBody{std::move(*fields)};
@@ -165,7 +165,7 @@ bool peek_union_keyword(const ParseStream& in) {
 
 }  // namespace
 
-ParseResult<Attribute> ParseStream::parse_attribute() {
+Result<Attribute> ParseStream::parse_attribute() {
   Attribute attr;
   TRY(pound, parse_punct("#"));
   attr.pound = *pound;
@@ -204,13 +204,13 @@ ParseResult<Attribute> ParseStream::parse_attribute() {
   return attr;
 }
 
-ParseResult<Visibility> ParseStream::parse_visibility() {
+Result<Visibility> ParseStream::parse_visibility() {
   // A macro's `$vis` arrives in an invisible group, empty for an inherited visibility.
   if (const TokenTree* g = peek(); g != nullptr && g->is_group(Delimiter::None)) {
     ParseStream inner(g->stream, g->span);
     const bool is_visibility = inner.is_empty() || inner.peek_ident("pub");
     if (is_visibility) {
-      ParseResult<Visibility> vis = inner.parse_visibility();
+      Result<Visibility> vis = inner.parse_visibility();
       if (!vis) return vis;
       if (auto error = inner.expect_end()) return *error;
       advance();
@@ -247,7 +247,7 @@ ParseResult<Visibility> ParseStream::parse_visibility() {
 
 namespace {
 
-ParseResult<ParsedItem> item_of(ParseStream& in) {
+Result<ParsedItem> item_of(ParseStream& in) {
   ParsedItem item;
   TRY(attrs, parse_outer_attributes(in));
   item.attrs = std::move(*attrs);
@@ -278,12 +278,12 @@ ParseResult<ParsedItem> item_of(ParseStream& in) {
 
 }  // namespace
 
-ParseResult<ParsedItem> parse_item(const TokenSequence& tokens) {
+Result<ParsedItem> parse_item(const TokenSequence& tokens) {
   ParseStream in(tokens);
   return item_of(in);
 }
 
-ParseResult<ParsedItem> parse_item(TokenSequence&& tokens) {
+Result<ParsedItem> parse_item(TokenSequence&& tokens) {
   ParseStream in(tokens);
   in.owned_ = &tokens;
   return item_of(in);

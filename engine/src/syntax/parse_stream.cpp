@@ -144,7 +144,7 @@ bool ParseStream::peek_lifetime() const {
          next->is_ident();
 }
 
-ParseResult<Punct> ParseStream::parse_punct(std::string_view op) {
+Result<Punct> ParseStream::parse_punct(std::string_view op) {
   if (std::optional<Punct> p = consume_punct(op)) return *p;
   return expected("`" + std::string(op) + "`");
 }
@@ -160,7 +160,7 @@ Punct ParseStream::take_punct(std::size_t length) {
   return p;
 }
 
-ParseResult<Identifier> ParseStream::parse_ident() {
+Result<Identifier> ParseStream::parse_ident() {
   const TokenTree* t = peek();
   // `_` is an identifier token but never a name.
   if (t == nullptr || !t->is_ident() || is_keyword(t->text) || t->text == "_") {
@@ -170,14 +170,14 @@ ParseResult<Identifier> ParseStream::parse_ident() {
   return Identifier(t->text, t->span);
 }
 
-ParseResult<Identifier> ParseStream::parse_any_ident() {
+Result<Identifier> ParseStream::parse_any_ident() {
   const TokenTree* t = peek();
   if (t == nullptr || !t->is_ident()) return expected("identifier");
   advance();
   return Identifier(t->text, t->span);
 }
 
-ParseResult<Identifier> ParseStream::parse_keyword(std::string_view keyword) {
+Result<Identifier> ParseStream::parse_keyword(std::string_view keyword) {
   if (std::optional<Identifier> k = consume_keyword(keyword)) return *k;
   return expected("`" + std::string(keyword) + "`");
 }
@@ -189,7 +189,7 @@ std::optional<Identifier> ParseStream::consume_keyword(std::string_view keyword)
   return Identifier(t->text, t->span);
 }
 
-ParseResult<LifetimeName> ParseStream::parse_lifetime() {
+Result<LifetimeName> ParseStream::parse_lifetime() {
   if (!peek_lifetime()) return expected("lifetime");
   const Span apostrophe = peek()->span;
   const TokenTree* name = peek(1);
@@ -197,7 +197,7 @@ ParseResult<LifetimeName> ParseStream::parse_lifetime() {
   return LifetimeName(apostrophe, Identifier(name->text, name->span));
 }
 
-ParseResult<StringLiteral> ParseStream::parse_string_literal() {
+Result<StringLiteral> ParseStream::parse_string_literal() {
   const TokenTree* t = peek();
   if (t != nullptr) {
     if (std::optional<StringLiteral> lit = string_literal_from_token(*t)) {
@@ -208,7 +208,7 @@ ParseResult<StringLiteral> ParseStream::parse_string_literal() {
   return expected("string literal");
 }
 
-ParseResult<std::pair<Delim, ParseStream>> ParseStream::parse_group(Delimiter delimiter) {
+Result<std::pair<Delim, ParseStream>> ParseStream::parse_group(Delimiter delimiter) {
   const TokenTree* t = peek();
   if (t == nullptr || !t->is_group(delimiter)) return expected(delimiter_name(delimiter));
   ParseStream inner(t->stream, t->span);
@@ -310,9 +310,9 @@ CompileError Lookahead::error() const {
 namespace {
 
 template <class T, class F>
-ParseResult<T> parse_all(const TokenSequence& tokens, F parse) {
+Result<T> parse_all(const TokenSequence& tokens, F parse) {
   ParseStream input(tokens);
-  ParseResult<T> result = parse(input);
+  Result<T> result = parse(input);
   if (!result) return result;
   if (std::optional<CompileError> trailing = input.expect_end()) return std::move(*trailing);
   return result;
@@ -320,20 +320,20 @@ ParseResult<T> parse_all(const TokenSequence& tokens, F parse) {
 
 }  // namespace
 
-ParseResult<SyntaxType> parse_type(const TokenSequence& tokens) {
+Result<SyntaxType> parse_type(const TokenSequence& tokens) {
   return parse_all<SyntaxType>(tokens, [](ParseStream& in) { return in.parse_type(); });
 }
 
-ParseResult<SyntaxPath> parse_path(const TokenSequence& tokens) {
+Result<SyntaxPath> parse_path(const TokenSequence& tokens) {
   return parse_all<SyntaxPath>(tokens, [](ParseStream& in) { return in.parse_path(); });
 }
 
-ParseResult<ExpressionPath> parse_expression_path(const TokenSequence& tokens) {
+Result<ExpressionPath> parse_expression_path(const TokenSequence& tokens) {
   return parse_all<ExpressionPath>(tokens,
                                    [](ParseStream& in) { return in.parse_expression_path(); });
 }
 
-ParseResult<SyntaxExpr> parse_expr(const TokenSequence& tokens) {
+Result<SyntaxExpr> parse_expr(const TokenSequence& tokens) {
   return parse_all<SyntaxExpr>(tokens, [](ParseStream& in) { return in.parse_expr(); });
 }
 
@@ -354,55 +354,55 @@ std::optional<StringLiteral> string_literal_from_token(const TokenTree& token) {
   return lit;
 }
 
-ParseResult<TokenSequence> lex_string_contents(const StringLiteral& literal) {
+Result<TokenSequence> lex_string_contents(const StringLiteral& literal) {
   LexResult lexed = lex(literal.value, literal.span);
   if (!lexed) return CompileError(lexed.error().message, literal.span);
-  return std::move(lexed).tokens();
+  return std::move(lexed).value();
 }
 
 namespace {
 
 template <class T, class F>
-ParseResult<T> parse_contents(const StringLiteral& literal, F parse) {
+Result<T> parse_contents(const StringLiteral& literal, F parse) {
   return parse_string_contents_with(literal, parse);
 }
 
 }  // namespace
 
 template <>
-ParseResult<SyntaxType> parse_string_contents<SyntaxType>(const StringLiteral& literal) {
+Result<SyntaxType> parse_string_contents<SyntaxType>(const StringLiteral& literal) {
   return parse_contents<SyntaxType>(literal, [](ParseStream& in) { return in.parse_type(); });
 }
 
 template <>
-ParseResult<SyntaxPath> parse_string_contents<SyntaxPath>(const StringLiteral& literal) {
+Result<SyntaxPath> parse_string_contents<SyntaxPath>(const StringLiteral& literal) {
   return parse_contents<SyntaxPath>(literal, [](ParseStream& in) { return in.parse_path(); });
 }
 
 template <>
-ParseResult<ExpressionPath> parse_string_contents<ExpressionPath>(const StringLiteral& literal) {
+Result<ExpressionPath> parse_string_contents<ExpressionPath>(const StringLiteral& literal) {
   return parse_contents<ExpressionPath>(literal,
                                         [](ParseStream& in) { return in.parse_expression_path(); });
 }
 
 template <>
-ParseResult<SyntaxExpr> parse_string_contents<SyntaxExpr>(const StringLiteral& literal) {
+Result<SyntaxExpr> parse_string_contents<SyntaxExpr>(const StringLiteral& literal) {
   return parse_contents<SyntaxExpr>(literal, [](ParseStream& in) { return in.parse_expr(); });
 }
 
 template <>
-ParseResult<LifetimeName> parse_string_contents<LifetimeName>(const StringLiteral& literal) {
+Result<LifetimeName> parse_string_contents<LifetimeName>(const StringLiteral& literal) {
   return parse_contents<LifetimeName>(literal, [](ParseStream& in) { return in.parse_lifetime(); });
 }
 
 template <>
-ParseResult<BoundPredicateList> parse_string_contents<BoundPredicateList>(
+Result<BoundPredicateList> parse_string_contents<BoundPredicateList>(
     const StringLiteral& literal) {
   return parse_contents<BoundPredicateList>(
-      literal, [](ParseStream& in) -> ParseResult<BoundPredicateList> {
+      literal, [](ParseStream& in) -> Result<BoundPredicateList> {
         BoundPredicateList list;
         while (!in.is_empty()) {
-          ParseResult<BoundPredicate> predicate = in.parse_bound_predicate();
+          Result<BoundPredicate> predicate = in.parse_bound_predicate();
           if (!predicate) return predicate.error();
           list.push_back(std::move(*predicate));
           if (in.is_empty()) break;

@@ -8,7 +8,7 @@
 
 #include "syntax/parser.hpp"
 
-// Evaluates a ParseResult into `var`, returning its error from the enclosing function.
+// Evaluates a Result into `var`, returning its error from the enclosing function.
 #define TRY(var, expr) \
   auto var = (expr);   \
   if (!var) return std::move(var.error())
@@ -85,16 +85,16 @@ inline bool peek_char(const ParseStream& input, char ch) {
 
 // Bounds separated by `+` (a trailing `+` allowed). `allow_plus` false takes one bound;
 // `allow_empty` accepts none at all (`T:` in a where clause).
-ParseResult<Bounds> parse_bounds(ParseStream& input, bool allow_plus, bool allow_empty);
+Result<Bounds> parse_bounds(ParseStream& input, bool allow_plus, bool allow_empty);
 bool can_start_bound(const ParseStream& input);
 // Lifetimes separated by `+` (a trailing `+` allowed), possibly none.
-ParseResult<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(ParseStream& input);
+Result<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(ParseStream& input);
 
 // A const argument or const-parameter default: a literal, `-` literal, a block, `true`/`false`,
 // or (for defaults) a path.
-ParseResult<SyntaxExpr> parse_const_value(ParseStream& input);
+Result<SyntaxExpr> parse_const_value(ParseStream& input);
 
 // `#[...]` attributes at the current position.
-ParseResult<std::vector<Attribute>> parse_outer_attributes(ParseStream& input);
+Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& input);
 
 }  // namespace tamro::syntax::parse_support

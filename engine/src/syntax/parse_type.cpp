@@ -38,8 +38,8 @@ bool peek_path_continuation(const ParseStream& in, PathStyle style) {
   return peek_segment_ident(ahead, style);
 }
 
-ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus);
-ParseResult<GenericArgument> generic_argument_of(ParseStream& in);
+Result<SyntaxType> type_of(ParseStream& in, bool allow_plus);
+Result<GenericArgument> generic_argument_of(ParseStream& in);
 
 // `<...>` or `::<...>` parsed into `args` (empty so far), which a path segment keeps boxed: it is
 // built in its box rather than moved there.
@@ -122,7 +122,7 @@ std::optional<CompileError> path_into(ParseStream& in, PathStyle style, SyntaxPa
   return parse_segments(in, style, path);
 }
 
-ParseResult<SyntaxPath> path_of(ParseStream& in, PathStyle style) {
+Result<SyntaxPath> path_of(ParseStream& in, PathStyle style) {
   SyntaxPath path;
   if (std::optional<CompileError> error = path_into(in, style, path)) return *error;
   return path;
@@ -134,7 +134,7 @@ struct QualifiedPath {
 };
 
 // `<T as Trait>::rest` or `<T>::rest`, or a plain path.
-ParseResult<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
+Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
   QualifiedPath result;
   if (!peek_char(in, '<')) {
     TRY(path, path_of(in, style));
@@ -171,7 +171,7 @@ bool peek_bare_fn_start(const ParseStream& in) {
   return in.peek_ident("fn") || in.peek_ident("unsafe") || in.peek_ident("extern");
 }
 
-ParseResult<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lifetimes) {
+Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lifetimes) {
   TypeBareFn fn;
   if (lifetimes) fn.lifetimes = Boxed<BoundLifetimes>(std::move(*lifetimes));
   fn.unsafe_token = in.consume_keyword("unsafe");
@@ -222,7 +222,7 @@ ParseResult<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes
 }
 
 // The rest of a bare trait object (no `dyn`) whose first bound is already parsed.
-ParseResult<SyntaxType> trait_object_after(ParseStream& in, TypeParamBound first, bool allow_plus) {
+Result<SyntaxType> trait_object_after(ParseStream& in, TypeParamBound first, bool allow_plus) {
   TypeTraitObject object;
   append(object.bounds.items, std::move(first));
   if (allow_plus && in.peek_punct("+")) {
@@ -238,7 +238,7 @@ ParseResult<SyntaxType> trait_object_after(ParseStream& in, TypeParamBound first
   return SyntaxType{std::move(object)};
 }
 
-ParseResult<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
+Result<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
   TRY(group, in.parse_group(delimiter));
   const Delim delim = group->first;
   ParseStream& inner = group->second;
@@ -274,7 +274,7 @@ ParseResult<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
   return SyntaxType{std::move(tuple)};
 }
 
-ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
+Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
   Nesting nesting(in);
   if (nesting.failed()) return *nesting.failed();
   const TokenTree* t = in.peek();
@@ -366,7 +366,7 @@ ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
   }
   // The path is parsed where a path type keeps it: this is the most common type by far, and
   // building it elsewhere would move it into the node and the node into the result.
-  ParseResult<SyntaxType> result(SyntaxType{TypePath{}});
+  Result<SyntaxType> result(SyntaxType{TypePath{}});
   SyntaxPath& path = result->as<TypePath>()->path;
   if (std::optional<CompileError> error = path_into(in, PathStyle::Type, path)) return *error;
   if (in.peek_punct("!")) {
@@ -386,7 +386,7 @@ ParseResult<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
   return result;
 }
 
-ParseResult<GenericArgument> generic_argument_of(ParseStream& in) {
+Result<GenericArgument> generic_argument_of(ParseStream& in) {
   if (in.peek_lifetime()) return GenericArgument{*in.parse_lifetime()};
   const TokenTree* t = in.peek();
   if (t == nullptr) return in.expected("generic argument");
@@ -427,7 +427,7 @@ ParseResult<GenericArgument> generic_argument_of(ParseStream& in) {
       Constraint{std::move(ident), std::move(generics), colon, std::move(*bounds)}};
 }
 
-ParseResult<LifetimeParam> lifetime_param_of(ParseStream& in, std::vector<Attribute> attrs) {
+Result<LifetimeParam> lifetime_param_of(ParseStream& in, std::vector<Attribute> attrs) {
   LifetimeParam param;
   param.attrs = std::move(attrs);
   TRY(lifetime, in.parse_lifetime());
@@ -454,7 +454,7 @@ bool can_start_bound(const ParseStream& in) {
                            t->text == "for" || t->text == "use");
 }
 
-ParseResult<Bounds> parse_bounds(ParseStream& in, bool allow_plus, bool allow_empty) {
+Result<Bounds> parse_bounds(ParseStream& in, bool allow_plus, bool allow_empty) {
   Bounds bounds;
   if (allow_empty && !can_start_bound(in)) return bounds;
   while (true) {
@@ -467,7 +467,7 @@ ParseResult<Bounds> parse_bounds(ParseStream& in, bool allow_plus, bool allow_em
   return bounds;
 }
 
-ParseResult<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(ParseStream& in) {
+Result<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(ParseStream& in) {
   Punctuated<LifetimeName, Separator::Plus> bounds;
   while (in.peek_lifetime()) {
     append(bounds.items, *in.parse_lifetime());
@@ -479,31 +479,31 @@ ParseResult<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(Par
 
 }  // namespace parse_support
 
-ParseResult<SyntaxType> ParseStream::parse_type() { return type_of(*this, true); }
-ParseResult<SyntaxType> ParseStream::parse_type_without_plus() { return type_of(*this, false); }
+Result<SyntaxType> ParseStream::parse_type() { return type_of(*this, true); }
+Result<SyntaxType> ParseStream::parse_type_without_plus() { return type_of(*this, false); }
 
-ParseResult<SyntaxPath> ParseStream::parse_path() {
+Result<SyntaxPath> ParseStream::parse_path() {
   Nesting nesting(*this);
   if (nesting.failed()) return *nesting.failed();
   return path_of(*this, PathStyle::Type);
 }
 
-ParseResult<SyntaxPath> ParseStream::parse_mod_path() { return path_of(*this, PathStyle::Mod); }
+Result<SyntaxPath> ParseStream::parse_mod_path() { return path_of(*this, PathStyle::Mod); }
 
-ParseResult<ExpressionPath> ParseStream::parse_expression_path() {
+Result<ExpressionPath> ParseStream::parse_expression_path() {
   Nesting nesting(*this);
   if (nesting.failed()) return *nesting.failed();
   TRY(qpath, qualified_path_of(*this, PathStyle::Expression));
   return ExpressionPath{std::move(qpath->qself), std::move(qpath->path)};
 }
 
-ParseResult<AngleBracketedArgs> ParseStream::parse_angle_bracketed_args() {
+Result<AngleBracketedArgs> ParseStream::parse_angle_bracketed_args() {
   AngleBracketedArgs args;
   if (std::optional<CompileError> error = angle_bracketed_args_into(*this, args)) return *error;
   return args;
 }
 
-ParseResult<TypeParamBound> ParseStream::parse_bound() {
+Result<TypeParamBound> ParseStream::parse_bound() {
   Nesting nesting(*this);
   if (nesting.failed()) return *nesting.failed();
   if (peek_lifetime()) return TypeParamBound{*parse_lifetime()};
@@ -545,7 +545,7 @@ ParseResult<TypeParamBound> ParseStream::parse_bound() {
   return TypeParamBound{std::move(bound)};
 }
 
-ParseResult<BoundLifetimes> ParseStream::parse_bound_lifetimes() {
+Result<BoundLifetimes> ParseStream::parse_bound_lifetimes() {
   BoundLifetimes result;
   TRY(for_token, parse_keyword("for"));
   result.for_token = *for_token;
@@ -563,7 +563,7 @@ ParseResult<BoundLifetimes> ParseStream::parse_bound_lifetimes() {
   return result;
 }
 
-ParseResult<BoundPredicate> ParseStream::parse_bound_predicate() {
+Result<BoundPredicate> ParseStream::parse_bound_predicate() {
   if (peek_lifetime()) {
     PredicateLifetime predicate;
     predicate.lifetime = *parse_lifetime();
@@ -587,7 +587,7 @@ ParseResult<BoundPredicate> ParseStream::parse_bound_predicate() {
   return BoundPredicate{std::move(predicate)};
 }
 
-ParseResult<GenericParams> ParseStream::parse_generics() {
+Result<GenericParams> ParseStream::parse_generics() {
   GenericParams generics;
   if (!peek_open_angle(*this)) return generics;
   generics.lt = take_first_char(*this);
@@ -638,7 +638,7 @@ ParseResult<GenericParams> ParseStream::parse_generics() {
   return generics;
 }
 
-ParseResult<WhereClause> ParseStream::parse_where_clause() {
+Result<WhereClause> ParseStream::parse_where_clause() {
   WhereClause clause;
   TRY(where_token, parse_keyword("where"));
   clause.where_token = *where_token;

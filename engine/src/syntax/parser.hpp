@@ -20,48 +20,11 @@
 #include "panic.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
+#include "syntax/result.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
 
-// The result of every parse: a value or the parser's error.
-template <class T>
-class ParseResult {
- public:
-  // A pair rather than one by-value parameter, which would move every parsed node once more on
-  // its way out of each rule.
-  ParseResult(const T& value) : state_(value) {}
-  ParseResult(T&& value) : state_(std::move(value)) {}
-  ParseResult(CompileError error) : state_(std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() {
-    if (!ok()) panic("internal error: parse result holds an error");
-    return std::get<0>(state_);
-  }
-  const T& value() const {
-    if (!ok()) panic("internal error: parse result holds an error");
-    return std::get<0>(state_);
-  }
-  T& operator*() { return value(); }
-  const T& operator*() const { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
-  CompileError& error() {
-    if (ok()) panic("internal error: parse result holds no error");
-    return std::get<1>(state_);
-  }
-  const CompileError& error() const {
-    if (ok()) panic("internal error: parse result holds no error");
-    return std::get<1>(state_);
-  }
-
- private:
-  std::variant<T, CompileError> state_;
-};
 
 // The deepest nesting of types, expressions, bounds and groups the parser follows.
 inline constexpr int max_nesting_depth = 128;
@@ -118,7 +81,7 @@ class ParseStream {
   }
 
   // "expected `op`" when absent.
-  ParseResult<Punct> parse_punct(std::string_view op);
+  Result<Punct> parse_punct(std::string_view op);
   // Takes it when present. Inline for the same reason as `peek_punct`: most calls find
   // something else.
   std::optional<Punct> consume_punct(std::string_view op) {
@@ -126,35 +89,35 @@ class ParseStream {
     return take_punct(op.size());
   }
   // An identifier that is not a keyword ("expected identifier"); raw identifiers are fine.
-  ParseResult<Identifier> parse_ident();
+  Result<Identifier> parse_ident();
   // Any identifier, keywords included.
-  ParseResult<Identifier> parse_any_ident();
-  ParseResult<Identifier> parse_keyword(std::string_view keyword);  // "expected `keyword`"
+  Result<Identifier> parse_any_ident();
+  Result<Identifier> parse_keyword(std::string_view keyword);  // "expected `keyword`"
   std::optional<Identifier> consume_keyword(std::string_view keyword);
-  ParseResult<LifetimeName> parse_lifetime();
-  ParseResult<StringLiteral> parse_string_literal();
+  Result<LifetimeName> parse_lifetime();
+  Result<StringLiteral> parse_string_literal();
   // Steps into a group with this delimiter; the inner stream covers the group's contents and
   // reports its end at the group.
-  ParseResult<std::pair<Delim, ParseStream>> parse_group(Delimiter delimiter);
+  Result<std::pair<Delim, ParseStream>> parse_group(Delimiter delimiter);
 
-  ParseResult<SyntaxType> parse_type();
+  Result<SyntaxType> parse_type();
   // A type that does not take `+ Bound` after it (after `&`, `as`, `->`).
-  ParseResult<SyntaxType> parse_type_without_plus();
-  ParseResult<SyntaxPath> parse_path();  // type-style path: `a::B<T>` (a turbofish is accepted)
+  Result<SyntaxType> parse_type_without_plus();
+  Result<SyntaxPath> parse_path();  // type-style path: `a::B<T>` (a turbofish is accepted)
   // Mod-style path of any identifiers, keywords included, without arguments (attribute paths).
-  ParseResult<SyntaxPath> parse_mod_path();
-  ParseResult<ExpressionPath> parse_expression_path();
+  Result<SyntaxPath> parse_mod_path();
+  Result<ExpressionPath> parse_expression_path();
   // `<...>` or `::<...>` at the current token.
-  ParseResult<AngleBracketedArgs> parse_angle_bracketed_args();
+  Result<AngleBracketedArgs> parse_angle_bracketed_args();
   // An expression; it ends where expression syntax ends (a top-level `,` is never part of it).
-  ParseResult<SyntaxExpr> parse_expr();
-  ParseResult<BoundPredicate> parse_bound_predicate();
-  ParseResult<TypeParamBound> parse_bound();
-  ParseResult<BoundLifetimes> parse_bound_lifetimes();  // `for<'a, ...>`
-  ParseResult<Attribute> parse_attribute();             // `#[...]` or `#![...]`
-  ParseResult<Visibility> parse_visibility();           // inherited when nothing is written
-  ParseResult<GenericParams> parse_generics();  // `<...>` (nothing when absent), no where clause
-  ParseResult<WhereClause> parse_where_clause();
+  Result<SyntaxExpr> parse_expr();
+  Result<BoundPredicate> parse_bound_predicate();
+  Result<TypeParamBound> parse_bound();
+  Result<BoundLifetimes> parse_bound_lifetimes();  // `for<'a, ...>`
+  Result<Attribute> parse_attribute();             // `#[...]` or `#![...]`
+  Result<Visibility> parse_visibility();           // inherited when nothing is written
+  Result<GenericParams> parse_generics();  // `<...>` (nothing when absent), no where clause
+  Result<WhereClause> parse_where_clause();
 
   // "expected {what}" at the current token, or "unexpected end of input, expected {what}" at
   // the end span. `what` is written as it should read: "`=`", "identifier", "type".
@@ -196,7 +159,7 @@ class ParseStream {
   // tokens, copied otherwise.
   TokenSequence current_group_contents();
 
-  friend ParseResult<ParsedItem> parse_item(TokenSequence&& tokens);
+  friend Result<ParsedItem> parse_item(TokenSequence&& tokens);
 
   const TokenSequence* tokens_;
   // The same sequence as `tokens_` when its owner has handed it over (`parse_item` of an
@@ -235,14 +198,14 @@ class Lookahead {
 };
 
 // Whole-sequence entry points: every token must be used.
-ParseResult<ParsedItem> parse_item(const TokenSequence& tokens);
+Result<ParsedItem> parse_item(const TokenSequence& tokens);
 // The same for a caller that is done with the tokens: the item takes the token groups it keeps
 // whole (attribute arguments) instead of copying them, leaving those groups of `tokens` empty.
-ParseResult<ParsedItem> parse_item(TokenSequence&& tokens);
-ParseResult<SyntaxType> parse_type(const TokenSequence& tokens);
-ParseResult<SyntaxPath> parse_path(const TokenSequence& tokens);
-ParseResult<ExpressionPath> parse_expression_path(const TokenSequence& tokens);
-ParseResult<SyntaxExpr> parse_expr(const TokenSequence& tokens);
+Result<ParsedItem> parse_item(TokenSequence&& tokens);
+Result<SyntaxType> parse_type(const TokenSequence& tokens);
+Result<SyntaxPath> parse_path(const TokenSequence& tokens);
+Result<ExpressionPath> parse_expression_path(const TokenSequence& tokens);
+Result<SyntaxExpr> parse_expr(const TokenSequence& tokens);
 
 // A comma-separated list of where-predicates with an optional trailing comma (empty input is
 // the empty list).
@@ -252,31 +215,31 @@ using BoundPredicateList = std::vector<BoundPredicate>;
 // parses all of it as T. Instantiated for SyntaxType, SyntaxPath, ExpressionPath, SyntaxExpr,
 // BoundPredicateList and LifetimeName. A lexing problem is a parse error spanning the literal.
 template <class T>
-ParseResult<T> parse_string_contents(const StringLiteral& literal);
+Result<T> parse_string_contents(const StringLiteral& literal);
 
 template <>
-ParseResult<SyntaxType> parse_string_contents<SyntaxType>(const StringLiteral& literal);
+Result<SyntaxType> parse_string_contents<SyntaxType>(const StringLiteral& literal);
 template <>
-ParseResult<SyntaxPath> parse_string_contents<SyntaxPath>(const StringLiteral& literal);
+Result<SyntaxPath> parse_string_contents<SyntaxPath>(const StringLiteral& literal);
 template <>
-ParseResult<ExpressionPath> parse_string_contents<ExpressionPath>(const StringLiteral& literal);
+Result<ExpressionPath> parse_string_contents<ExpressionPath>(const StringLiteral& literal);
 template <>
-ParseResult<SyntaxExpr> parse_string_contents<SyntaxExpr>(const StringLiteral& literal);
+Result<SyntaxExpr> parse_string_contents<SyntaxExpr>(const StringLiteral& literal);
 template <>
-ParseResult<BoundPredicateList> parse_string_contents<BoundPredicateList>(
+Result<BoundPredicateList> parse_string_contents<BoundPredicateList>(
     const StringLiteral& literal);
 template <>
-ParseResult<LifetimeName> parse_string_contents<LifetimeName>(const StringLiteral& literal);
+Result<LifetimeName> parse_string_contents<LifetimeName>(const StringLiteral& literal);
 
 // For readers with their own grammar: lexes the literal's value as above and runs `parser`
-// (ParseStream& -> ParseResult<X>) on a stream over it, then requires the stream to be
+// (ParseStream& -> Result<X>) on a stream over it, then requires the stream to be
 // exhausted ("unexpected token").
 template <class F>
 auto parse_string_contents_with(const StringLiteral& literal, F&& parser)
     -> decltype(parser(std::declval<ParseStream&>()));
 
 // The literal's value lexed into tokens that all carry the literal's span.
-ParseResult<TokenSequence> lex_string_contents(const StringLiteral& literal);
+Result<TokenSequence> lex_string_contents(const StringLiteral& literal);
 
 // A string literal token (`"..."`, `r"..."`, with suffix) decoded; absent for any other token.
 std::optional<StringLiteral> string_literal_from_token(const TokenTree& token);
@@ -284,7 +247,7 @@ std::optional<StringLiteral> string_literal_from_token(const TokenTree& token);
 template <class F>
 auto parse_string_contents_with(const StringLiteral& literal, F&& parser)
     -> decltype(parser(std::declval<ParseStream&>())) {
-  ParseResult<TokenSequence> tokens = lex_string_contents(literal);
+  Result<TokenSequence> tokens = lex_string_contents(literal);
   if (!tokens) return tokens.error();
   ParseStream input(*tokens, literal.span);
   auto result = parser(input);

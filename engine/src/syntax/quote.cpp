@@ -3,7 +3,6 @@
 #include <array>
 #include <span>
 
-#include "lib.hpp"
 #include "panic.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/literal.hpp"
@@ -11,9 +10,6 @@
 namespace tamro::syntax {
 
 namespace {
-
-constexpr std::string_view kPrivateWord = "PRIVATE";
-constexpr std::string_view kFrameworkAlias = "_tamro";
 
 TokenTree literal_token(std::string text, Span span) {
   TokenTree t;
@@ -24,8 +20,8 @@ TokenTree literal_token(std::string text, Span span) {
 }
 
 // What the token at `i` starts. `#` is special only right before an identifier, a parenthesis
-// group or another `#`; attributes `#[...]` are plain text.
-enum class Mark { Plain, Escape, Placeholder, Repetition };
+// group, `@name(...)` or another `#`; attributes `#[...]` are plain text.
+enum class Mark { Plain, Escape, Placeholder, Repetition, SpanRun };
 
 Mark mark_at(const TokenSequence& tokens, std::size_t i) {
   if (!tokens[i].is_punct('#') || i + 1 >= tokens.size()) return Mark::Plain;
@@ -33,6 +29,10 @@ Mark mark_at(const TokenSequence& tokens, std::size_t i) {
   if (next.is_ident()) return Mark::Placeholder;
   if (next.is_group(Delimiter::Parenthesis)) return Mark::Repetition;
   if (next.is_punct('#')) return Mark::Escape;
+  if (next.is_punct('@') && i + 3 < tokens.size() && tokens[i + 2].is_ident() &&
+      tokens[i + 3].is_group(Delimiter::Parenthesis)) {
+    return Mark::SpanRun;
+  }
   return Mark::Plain;
 }
 
@@ -42,18 +42,23 @@ void stand_alone(TokenSequence& out) {
   if (!out.empty() && out[out.size() - 1].is_punct()) out[out.size() - 1].spacing = Spacing::Alone;
 }
 
+const QuoteFrame kEmptyFrame;
+
 }  // namespace
 
 class QuoteExpander {
  public:
-  QuoteExpander(std::string_view tmpl, QuoteArgs args)
-      : tmpl_(tmpl), args_(args.begin(), args.size()) {
+  QuoteExpander(const QuoteFrame& frame, std::string_view tmpl, QuoteArgs args)
+      : frame_(frame), tmpl_(tmpl), args_(args.begin(), args.size()) {
     if (args_.size() > kMaxArgs) fail("more than " + std::to_string(kMaxArgs) + " arguments");
     for (std::size_t a = 0; a < args_.size(); ++a) {
       for (std::size_t b = 0; b < a; ++b) {
         if (args_[a].name == args_[b].name) {
           fail("argument `" + std::string(args_[a].name) + "` given twice");
         }
+      }
+      if (frame_tokens(args_[a].name) != nullptr || frame_span(args_[a].name) != nullptr) {
+        fail("argument `" + std::string(args_[a].name) + "` is also a frame placeholder");
       }
     }
   }
@@ -65,7 +70,7 @@ class QuoteExpander {
     for (std::size_t a = 0; a < args_.size(); ++a) {
       if (uses_[a] == 0) fail("argument `" + std::string(args_[a].name) + "` is not used");
     }
-    expand(tokens, out, true, npos);
+    expand(tokens, out, true, npos, span);
   }
 
  private:
@@ -83,13 +88,37 @@ class QuoteExpander {
       fail("unlexable text at offset " + std::to_string(lexed.error().offset) + " (" +
            lexed.error().message + ")");
     }
-    return std::move(lexed).tokens();
+    return std::move(lexed).value();
   }
 
+  const TokenSequence* frame_tokens(std::string_view name) const {
+    for (const auto& entry : frame_.tokens_) {
+      if (entry.name == name) return &entry.value;
+    }
+    return nullptr;
+  }
+
+  const Span* frame_span(std::string_view name) const {
+    for (const auto& entry : frame_.spans_) {
+      if (entry.name == name) return &entry.value;
+    }
+    return nullptr;
+  }
+
+  const QuoteWord* frame_word(const TokenTree& t) const {
+    if (!t.is_ident()) return nullptr;
+    for (const QuoteWord& word : frame_.words_) {
+      if (word.word == t.text) return &word;
+    }
+    return nullptr;
+  }
+
+  // The call argument of that name, or npos when the frame has it.
   std::size_t arg_index(std::string_view name) const {
     for (std::size_t a = 0; a < args_.size(); ++a) {
       if (args_[a].name == name) return a;
     }
+    if (frame_tokens(name) != nullptr || frame_span(name) != nullptr) return npos;
     fail("no argument for `#" + std::string(name) + "`");
   }
 
@@ -119,6 +148,19 @@ class QuoteExpander {
         v);
   }
 
+  // The span a `#@name(...)` run writes its text at.
+  Span run_span(std::string_view name) const {
+    const std::size_t a = arg_index(name);
+    if (a == npos) {
+      const Span* span = frame_span(name);
+      if (span == nullptr) fail("`#@" + std::string(name) + "` names no span");
+      return *span;
+    }
+    const Span* span = std::get_if<Span>(&value(a));
+    if (span == nullptr) fail("`#@" + std::string(name) + "` names no span");
+    return *span;
+  }
+
   // Checks every placeholder and counts its uses, before anything is emitted.
   void count_uses(const TokenSequence& tokens, bool in_repetition) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -126,10 +168,19 @@ class QuoteExpander {
       switch (mark_at(tokens, i)) {
         case Mark::Placeholder: {
           const std::size_t a = arg_index(next.text);
-          if (is_list(value(a)) && !in_repetition) {
-            fail("list `#" + next.text + "` used outside a repetition `#(...)*`");
+          if (a == npos) {
+            if (frame_tokens(next.text) == nullptr) {
+              fail("span `#" + next.text + "` used as a value");
+            }
+          } else {
+            if (is_list(value(a)) && !in_repetition) {
+              fail("list `#" + next.text + "` used outside a repetition `#(...)*`");
+            }
+            if (std::holds_alternative<Span>(value(a))) {
+              fail("span `#" + next.text + "` used as a value");
+            }
+            ++uses_[a];
           }
-          ++uses_[a];
           ++i;
           break;
         }
@@ -139,6 +190,14 @@ class QuoteExpander {
           repetition_tail(tokens, i + 2);
           ++i;
           break;
+        case Mark::SpanRun: {
+          run_span(tokens[i + 2].text);
+          const std::size_t a = arg_index(tokens[i + 2].text);
+          if (a != npos) ++uses_[a];
+          count_uses(tokens[i + 3].stream, in_repetition);
+          i += 3;
+          break;
+        }
         case Mark::Escape: ++i; break;
         case Mark::Plain:
           if (tokens[i].is_group()) count_uses(tokens[i].stream, in_repetition);
@@ -162,57 +221,78 @@ class QuoteExpander {
     fail("expected `*` after a repetition `#(...)`");
   }
 
-  void emit_template_token(TokenTree& t, TokenSequence& out, bool consume, std::size_t k) {
+  void emit_word(const QuoteWord& word, TokenSequence& out, Span current) {
+    for (std::size_t s = 0; s < word.segments.size(); ++s) {
+      if (s > 0) {
+        out.push_punct(':', Spacing::Joint, current);
+        out.push_punct(':', Spacing::Alone, current);
+      }
+      const bool keeps = s < word.keeps_span.size() && word.keeps_span[s];
+      out.push_ident(word.segments[s].text(), keeps ? word.segments[s].span() : current);
+    }
+  }
+
+  // A template token, at `current`: the template's span, or the span of the run it is in.
+  void emit_template_token(TokenTree& t, TokenSequence& out, bool consume, std::size_t k,
+                           Span current) {
     if (t.is_group()) {
       TokenSequence inner;
       inner.reserve(t.stream.size());
-      expand(t.stream, inner, consume, k);
-      out.push_group(t.delimiter, std::move(inner), t.span);
-    } else if (t.is_ident(kPrivateWord)) {
-      out.push_ident(std::string(kFrameworkAlias), t.span);
-      out.push_punct(':', Spacing::Joint, t.span);
-      out.push_punct(':', Spacing::Alone, t.span);
-      out.push_ident(private_runtime_ident());
+      expand(t.stream, inner, consume, k, current);
+      out.push_group(t.delimiter, std::move(inner), current);
+    } else if (const QuoteWord* word = frame_word(t)) {
+      emit_word(*word, out, current);
     } else if (consume) {
+      t.span = current;
       out.push(std::move(t));
     } else {
       out.push(t);
+      out[out.size() - 1].span = current;
     }
   }
 
   // `k` is the element index inside a repetition, npos outside one.
-  void expand(TokenSequence& tokens, TokenSequence& out, bool consume, std::size_t k) {
+  void expand(TokenSequence& tokens, TokenSequence& out, bool consume, std::size_t k,
+              Span current) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       TokenTree& t = tokens[i];
       switch (mark_at(tokens, i)) {
         case Mark::Escape:
           // One `#`, spaced as the second one was.
-          out.push_punct('#', tokens[i + 1].spacing, t.span);
+          out.push_punct('#', tokens[i + 1].spacing, current);
           ++i;
           break;
         case Mark::Placeholder:
           stand_alone(out);
-          interpolate(arg_index(tokens[i + 1].text), out, t.span, k);
+          interpolate(tokens[i + 1].text, out, current, k);
           ++i;
           break;
         case Mark::Repetition: {
           stand_alone(out);
           std::size_t star = 0;
           const std::size_t sep = repetition_tail(tokens, i + 2, &star);
-          repeat(tokens[i + 1].stream, sep == npos ? nullptr : &tokens[sep], out, consume);
+          repeat(tokens[i + 1].stream, sep == npos ? nullptr : &tokens[sep], out, consume, current);
           i = star;
           break;
         }
-        case Mark::Plain: emit_template_token(t, out, consume, k); break;
+        case Mark::SpanRun:
+          stand_alone(out);
+          expand(tokens[i + 3].stream, out, consume, k, run_span(tokens[i + 2].text));
+          i += 3;
+          break;
+        case Mark::Plain: emit_template_token(t, out, consume, k, current); break;
       }
     }
   }
 
-  void repeat(TokenSequence& body, const TokenTree* separator, TokenSequence& out, bool consume) {
+  void repeat(TokenSequence& body, const TokenTree* separator, TokenSequence& out, bool consume,
+              Span current) {
     std::size_t count = npos;
     std::string first_list;
     for_each_placeholder(body, [&](std::string_view name) {
-      const Value& v = value(arg_index(name));
+      const std::size_t a = arg_index(name);
+      if (a == npos) return;
+      const Value& v = value(a);
       if (!is_list(v)) return;
       const std::size_t n = list_size(v);
       if (count == npos) {
@@ -229,8 +309,9 @@ class QuoteExpander {
       if (k > 0 && separator != nullptr) {
         out.push(*separator);
         out[out.size() - 1].spacing = Spacing::Alone;
+        out[out.size() - 1].span = current;
       }
-      expand(body, out, consume && k + 1 == count, k);
+      expand(body, out, consume && k + 1 == count, k, current);
     }
   }
 
@@ -239,7 +320,10 @@ class QuoteExpander {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const Mark mark = mark_at(tokens, i);
       if (mark == Mark::Placeholder) f(std::string_view(tokens[i + 1].text));
-      if (mark != Mark::Plain) {
+      if (mark == Mark::SpanRun) {
+        for_each_placeholder(tokens[i + 3].stream, f);
+        i += 3;
+      } else if (mark != Mark::Plain) {
         ++i;
       } else if (tokens[i].is_group()) {
         for_each_placeholder(tokens[i].stream, f);
@@ -247,14 +331,19 @@ class QuoteExpander {
     }
   }
 
-  void interpolate(std::size_t a, TokenSequence& out, Span span, std::size_t k) {
+  void interpolate(std::string_view name, TokenSequence& out, Span span, std::size_t k) {
+    const std::size_t a = arg_index(name);
+    if (a == npos) {
+      out.append(*frame_tokens(name));
+      return;
+    }
     // An owned value used exactly once, outside any repetition, is moved; list elements of an
     // owned list used once are moved too, each being written once.
     const bool once = uses_[a] == 1;
     std::visit(
         [&](auto& x) {
           using X = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<X, QuoteArg::Nothing>) {
+          if constexpr (std::is_same_v<X, QuoteArg::Nothing> || std::is_same_v<X, Span>) {
           } else if constexpr (std::is_same_v<X, const TokenSequence*>) {
             out.append(*x);
           } else if constexpr (std::is_same_v<X, TokenSequence>) {
@@ -297,17 +386,28 @@ class QuoteExpander {
         value(a));
   }
 
+  const QuoteFrame& frame_;
   std::string_view tmpl_;
   std::span<const QuoteBinding> args_;
   std::array<std::uint32_t, kMaxArgs> uses_{};
 };
 
 void quote_into(TokenSequence& out, std::string_view tmpl, QuoteArgs args) {
-  QuoteExpander(tmpl, args).run(out, Span::call_site());
+  QuoteExpander(kEmptyFrame, tmpl, args).run(out, Span::call_site());
 }
 
 void quote_spanned_into(TokenSequence& out, Span span, std::string_view tmpl, QuoteArgs args) {
-  QuoteExpander(tmpl, args).run(out, span);
+  QuoteExpander(kEmptyFrame, tmpl, args).run(out, span);
+}
+
+void quote_into(TokenSequence& out, const QuoteFrame& frame, std::string_view tmpl,
+                QuoteArgs args) {
+  QuoteExpander(frame, tmpl, args).run(out, Span::call_site());
+}
+
+void quote_spanned_into(TokenSequence& out, const QuoteFrame& frame, Span span,
+                        std::string_view tmpl, QuoteArgs args) {
+  QuoteExpander(frame, tmpl, args).run(out, span);
 }
 
 TokenSequence quote(std::string_view tmpl, QuoteArgs args) {
@@ -319,6 +419,19 @@ TokenSequence quote(std::string_view tmpl, QuoteArgs args) {
 TokenSequence quote_spanned(Span span, std::string_view tmpl, QuoteArgs args) {
   TokenSequence out;
   quote_spanned_into(out, span, tmpl, args);
+  return out;
+}
+
+TokenSequence quote(const QuoteFrame& frame, std::string_view tmpl, QuoteArgs args) {
+  TokenSequence out;
+  quote_into(out, frame, tmpl, args);
+  return out;
+}
+
+TokenSequence quote_spanned(const QuoteFrame& frame, Span span, std::string_view tmpl,
+                            QuoteArgs args) {
+  TokenSequence out;
+  quote_spanned_into(out, frame, span, tmpl, args);
   return out;
 }
 

@@ -5,8 +5,11 @@
 //   #name          is replaced by the argument `name` (see QuoteArg for what an argument can be);
 //   #(...)*        repeats its contents once per element of the list arguments used inside;
 //   #(...),*       the same with a separator token between elements (none after the last);
-//   ##             is a literal `#`;
-//   PRIVATE        is the path `_tamro::__private229` to the framework's private helpers.
+//   #@name(...)    writes the tokens inside the parentheses (not the parentheses themselves) with
+//                  the span argument `name` instead of the template's span: a run of template
+//                  text that must point at user source. Runs nest; placeholders inside keep
+//                  their own spans, as everywhere;
+//   ##             is a literal `#`.
 //
 // Every other `#` is plain text, so attributes read as written: `#[automatically_derived]`.
 // A placeholder without an argument, an argument the template never uses or gives twice, a list
@@ -15,12 +18,17 @@
 //
 //   quote("impl #ig _tamro::Serialize for #ident #tg #where_clause { #body }",
 //         {{"ig", ig}, {"ident", ident}, {"tg", tg}, {"where_clause", where}, {"body", body}})
-//   quote("PRIVATE::Ok(#ctor(#(#bindings),*))", {{"ctor", ctor}, {"bindings", bindings}})
+//   quote("#(#bindings),*", {{"bindings", bindings}})
+//   quote("#@field_span(_tamro::Serialize::serialize)(#value, __serializer)",
+//         {{"field_span", span}, {"value", value}})
+//
+// A `QuoteFrame` holds what every template of one generator call shares: placeholders (the
+// generics views, the target type) that a template may use or not, and words, bare identifiers
+// of the template text that stand for a path (the generation layer's `PRIVATE`).
 //
 // Template tokens carry the call-site span (`quote`) or the given span (`quote_spanned`), and
 // so do the string literals and booleans made from text and bool arguments; interpolated tokens,
-// identifiers and nodes keep their own spans. In a spanned template PRIVATE writes `_tamro` and
-// `::` at the given span and the private identifier, as always, at the call site.
+// identifiers and nodes keep their own spans.
 //
 // Templates are lexed on every call: well under a microsecond for a typical one.
 
@@ -68,6 +76,8 @@ class QuoteArg {
   QuoteArg(const Node& node) : value_(TokenSequence()) {
     to_tokens(node, std::get<TokenSequence>(value_));
   }
+  // Only for `#@name(...)` runs.
+  QuoteArg(Span span) : value_(span) {}
   // Lists, for repetitions.
   QuoteArg(const std::vector<TokenSequence>& list) : value_(&list) {}
   QuoteArg(std::vector<TokenSequence>&& list) : value_(std::move(list)) {}
@@ -81,7 +91,7 @@ class QuoteArg {
     std::string_view text;
   };
   using Value = std::variant<Nothing, const TokenSequence*, TokenSequence, const TokenTree*,
-                             TokenTree, const Identifier*, Identifier, Text, bool,
+                             TokenTree, const Identifier*, Identifier, Text, bool, Span,
                              const std::vector<TokenSequence>*, std::vector<TokenSequence>,
                              const std::vector<Identifier>*, std::vector<Identifier>>;
   // Arguments arrive in an initializer list, whose elements are const; owned values are still
@@ -96,11 +106,51 @@ struct QuoteBinding {
 
 using QuoteArgs = std::initializer_list<QuoteBinding>;
 
+// A bare identifier of template text that stands for the path `segments[0]::segments[1]::...`.
+// The separators and the segments are template text (they take the template's or the run's
+// span), except the segments whose `keeps_span` entry is set, which keep their own.
+struct QuoteWord {
+  std::string word;
+  std::vector<Identifier> segments;
+  std::vector<bool> keeps_span;
+};
+
+// The shared placeholders and words of a family of templates. A frame owns its values; a
+// template may use any of them, or none. A call argument may not reuse a frame name.
+class QuoteFrame {
+ public:
+  QuoteFrame() = default;
+
+  void add_word(QuoteWord word) { words_.push_back(std::move(word)); }
+  void bind(std::string name, TokenSequence tokens) {
+    tokens_.push_back({std::move(name), std::move(tokens)});
+  }
+  void bind(std::string name, Span span) { spans_.push_back({std::move(name), span}); }
+
+ private:
+  friend class QuoteExpander;
+  template <class V>
+  struct Entry {
+    std::string name;
+    V value;
+  };
+  std::vector<QuoteWord> words_;
+  std::vector<Entry<TokenSequence>> tokens_;
+  std::vector<Entry<Span>> spans_;
+};
+
 TokenSequence quote(std::string_view tmpl, QuoteArgs args = {});
 TokenSequence quote_spanned(Span span, std::string_view tmpl, QuoteArgs args = {});
+TokenSequence quote(const QuoteFrame& frame, std::string_view tmpl, QuoteArgs args = {});
+TokenSequence quote_spanned(const QuoteFrame& frame, Span span, std::string_view tmpl,
+                            QuoteArgs args = {});
 // The same, appending to `out`.
 void quote_into(TokenSequence& out, std::string_view tmpl, QuoteArgs args = {});
 void quote_spanned_into(TokenSequence& out, Span span, std::string_view tmpl, QuoteArgs args = {});
+void quote_into(TokenSequence& out, const QuoteFrame& frame, std::string_view tmpl,
+                QuoteArgs args = {});
+void quote_spanned_into(TokenSequence& out, const QuoteFrame& frame, Span span,
+                        std::string_view tmpl, QuoteArgs args = {});
 
 // Literal tokens. Integers carry their type as suffix (`3usize`).
 TokenTree usize_lit(std::uint64_t value, Span span = Span::call_site());

@@ -7,7 +7,7 @@
 
 #include "syntax/tokens.hpp"
 
-namespace tamro {
+namespace tamro::gen {
 
 // One expression, or a run of statements (the inside of a block, possibly ending in a tail
 // expression). The place that emits a fragment decides how it is wrapped.
@@ -32,6 +32,11 @@ class CodeFragment {
   // Spliced into a block the caller writes: the tokens as they are, bindings included.
   void emit_as_statements(syntax::TokenSequence& out) &&;
 
+  // The same three placements as values, for template arguments.
+  syntax::TokenSequence as_expression() &&;
+  syntax::TokenSequence as_match_arm() &&;
+  syntax::TokenSequence as_statements() &&;
+
  private:
   CodeFragment(Kind kind, syntax::TokenSequence tokens) : kind_(kind), tokens_(std::move(tokens)) {}
 
@@ -45,4 +50,4 @@ syntax::Identifier numbered_field_ident(std::size_t index);
 // Appends a fresh private runtime identifier (`__private229`).
 void append_private_runtime_ident(syntax::TokenSequence& out);
 
-}  // namespace tamro
+}  // namespace tamro::gen

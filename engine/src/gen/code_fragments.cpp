@@ -1,10 +1,10 @@
-#include "code_fragments.hpp"
+#include "gen/code_fragments.hpp"
 
 #include <string>
 
-#include "lib.hpp"
+#include "gen/private_path.hpp"
 
-namespace tamro {
+namespace tamro::gen {
 
 using syntax::Delimiter;
 using syntax::TokenSequence;
@@ -28,10 +28,24 @@ void CodeFragment::emit_as_match_arm(TokenSequence& out) && {
 
 void CodeFragment::emit_as_statements(TokenSequence& out) && { out.append(std::move(tokens_)); }
 
+TokenSequence CodeFragment::as_expression() && {
+  TokenSequence out;
+  std::move(*this).emit_as_expression(out);
+  return out;
+}
+
+TokenSequence CodeFragment::as_match_arm() && {
+  TokenSequence out;
+  std::move(*this).emit_as_match_arm(out);
+  return out;
+}
+
+TokenSequence CodeFragment::as_statements() && { return std::move(tokens_); }
+
 syntax::Identifier numbered_field_ident(std::size_t index) {
   return syntax::Identifier("__field" + std::to_string(index), syntax::Span::call_site());
 }
 
 void append_private_runtime_ident(TokenSequence& out) { out.push_ident(private_runtime_ident()); }
 
-}  // namespace tamro
+}  // namespace tamro::gen

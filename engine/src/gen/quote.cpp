@@ -1,0 +1,30 @@
+#include "gen/quote.hpp"
+
+#include <string>
+#include <utility>
+
+#include "gen/private_path.hpp"
+
+namespace tamro::gen {
+
+syntax::QuoteFrame base_frame() {
+  syntax::QuoteFrame frame;
+  syntax::QuoteWord word;
+  word.word = "PRIVATE";
+  word.segments.emplace_back(std::string(framework_alias), syntax::Span::call_site());
+  word.segments.push_back(private_runtime_ident());
+  word.keeps_span = {false, true};
+  frame.add_word(std::move(word));
+  return frame;
+}
+
+syntax::TokenSequence quote(std::string_view tmpl, syntax::QuoteArgs args) {
+  return syntax::quote(base_frame(), tmpl, args);
+}
+
+syntax::TokenSequence quote_spanned(syntax::Span span, std::string_view tmpl,
+                                    syntax::QuoteArgs args) {
+  return syntax::quote_spanned(base_frame(), span, tmpl, args);
+}
+
+}  // namespace tamro::gen
