@@ -348,7 +348,18 @@ impl Oracle {
                 DeriveKind::Deserialize => "expanding Deserialize",
             };
             let file = path.to_string_lossy();
+            let before = problems.len();
             let diagnostics = self.read(finished, stage, &file, rendered, &mut problems);
+            // A panic ends that derive for the item as an error it wrote would.
+            for problem in &problems[before..] {
+                if let (Signature::Panic, Some(index)) =
+                    (&problem.signature, problem.item.and_then(index_of))
+                {
+                    if !rejected[index].contains(derive) {
+                        rejected[index].push(*derive);
+                    }
+                }
+            }
             for diagnostic in diagnostics {
                 let place = diagnostic
                     .line_in(&file)

@@ -2,6 +2,7 @@
 //! attributes, bounds, flags) or a field type replaced by a smaller one, and the change is kept
 //! when the smaller crate still shows the same fault.
 
+use super::items::exact::inexact;
 use super::items::generate::normalize;
 use super::items::model::*;
 use super::oracle::{Oracle, Problem, Signature};
@@ -52,6 +53,10 @@ pub fn shrink(
                 *slot = candidate;
             }
             let next = next.subset(&next.closure(id));
+            // A smaller case of a round trip that must come back equal has to stay such a case.
+            if *signature == Signature::RoundTrip && inexact(&next, id).is_some() {
+                continue;
+            }
             if !candidates.contains(&next) {
                 candidates.push(next);
             }

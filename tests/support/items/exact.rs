@@ -23,13 +23,30 @@ pub fn inexact(krate: &Crate, id: usize) -> Option<String> {
     body_inexact(krate, item)
 }
 
+/// Whether an item's names are the same when written and when read; the token format
+/// compares container, variant and field names.
+fn names_agree(attrs: &[Attr]) -> bool {
+    attrs.iter().all(|attr| match (attr.key, &attr.value) {
+        ("rename" | "rename_all" | "rename_all_fields", AttrValue::Pair(ser, de)) => ser == de,
+        _ => true,
+    })
+}
+
 fn body_inexact(krate: &Crate, item: &Item) -> Option<String> {
     if item.conversion() == Some(Conversion::Proxy) {
-        // The proxy has the same body without attributes.
+        // The proxy has the same body without attributes, but its own name.
+        let both = has_attr(&item.attrs, "into")
+            && (has_attr(&item.attrs, "from") || has_attr(&item.attrs, "try_from"));
+        if !both {
+            return Some("written and read through different types".into());
+        }
         return item
             .fields()
             .iter()
             .find_map(|f| type_inexact(krate, &f.ty, item));
+    }
+    if !names_agree(&item.attrs) {
+        return Some("names differ between writing and reading".into());
     }
     let container_default = has_attr(&item.attrs, "default");
     let deny_unknown = has_attr(&item.attrs, "deny_unknown_fields");
@@ -81,7 +98,12 @@ fn fields_inexact(cx: &FieldsCx, shape: Shape, fields: &[Field]) -> Option<Strin
     let newtype = positional && fields.len() == 1;
     let mut flatten_map_seen = false;
     let mut skip_de_only = false;
+    // Flattened structs share the container's map: one flattened twice writes its keys twice.
+    let mut flattened: Vec<usize> = Vec::new();
     for field in fields {
+        if !names_agree(&field.attrs) {
+            return Some("a field name differs between writing and reading".into());
+        }
         let skip = has_attr(&field.attrs, "skip");
         let skip_ser = skip || has_attr(&field.attrs, "skip_serializing");
         let skip_de = skip || has_attr(&field.attrs, "skip_deserializing");
@@ -143,6 +165,10 @@ fn fields_inexact(cx: &FieldsCx, shape: Shape, fields: &[Field]) -> Option<Strin
             match &field.ty {
                 Ty::Item(id, _) => {
                     let inner = cx.krate.item(*id)?;
+                    if flattened.contains(id) {
+                        return Some("the same struct flattened twice".into());
+                    }
+                    flattened.push(*id);
                     if has_attr(&inner.attrs, "deny_unknown_fields")
                         || has_attr(&inner.attrs, "tag")
                         || inner.fields().iter().any(|f| has_attr(&f.attrs, "flatten"))
@@ -261,6 +287,9 @@ fn enum_inexact(
     }
     let mut untagged_classes = Vec::new();
     for variant in &generated {
+        if !names_agree(&variant.attrs) {
+            return Some("a variant name differs between writing and reading".into());
+        }
         let variant_untagged = untagged_enum || has_attr(&variant.attrs, "untagged");
         let ser = variant
             .attrs

@@ -38,6 +38,13 @@ impl Caps {
         }
     }
 
+    /// Whether `derive` on an item of this kind either has impls or emits nothing at all, so
+    /// that code it emits for a conversion never needs an impl that is missing.
+    pub fn consistent(&self, derive: DeriveKind, is_enum: bool) -> bool {
+        self.implemented(derive, is_enum)
+            || !(self.implemented(derive, false) || self.implemented(derive, true))
+    }
+
     pub fn may_name(&self, from_enum: bool, to_enum: bool) -> bool {
         DERIVES
             .iter()
@@ -209,6 +216,12 @@ impl Generator {
                 Flavour::Remote,
                 Flavour::Packed,
             ][self.rng.weighted(&[76, 8, 5, 6, 5])]
+        };
+        let flavour = match flavour {
+            Flavour::Proxy if !DERIVES.iter().all(|&d| self.caps.consistent(d, is_enum)) => {
+                Flavour::Plain
+            }
+            other => other,
         };
         let tagging = [
             Tagging::External,
@@ -420,6 +433,7 @@ impl Generator {
                 item.derives.len() == 2
                     && !item.is_remote()
                     && !is_identifier(item)
+                    && !deserializes_only_from_static(item, &self.items)
                     && self.caps.may_name(plan.is_enum, item.is_enum())
             })
             .collect()
@@ -431,6 +445,7 @@ impl Generator {
                 let item = &self.items[i];
                 item.is_remote()
                     && item.derives.len() == 2
+                    && !item.fields().iter().any(|f| borrows(&f.ty, &self.items))
                     && self.caps.may_name(plan.is_enum, item.is_enum())
             })
             .collect()
@@ -890,8 +905,8 @@ impl Generator {
     fn field_attrs(&mut self, plan: &Plan, shape: Shape, field: &mut Field, items: &[Item]) {
         let ty = field.ty.clone();
         let attrs = &mut field.attrs;
-        if let Ty::Foreign(id, _) = &ty {
-            attrs.push(Attr::str("with", items[*id].name.clone()));
+        if let Ty::Foreign(id, args) = &ty {
+            attrs.push(Attr::str("with", mirror_path(&items[*id], args)));
         }
         if shape == Shape::Named && self.rng.chance(12) {
             attrs.push(self.rename("rename"));
@@ -975,7 +990,7 @@ impl Generator {
             attrs.push(Attr::flag("deny_unknown_fields"));
         }
         if item.derive_default && self.rng.chance(35) {
-            if self.rng.chance(60) {
+            if self.rng.chance(60) || !plan.types.is_empty() {
                 attrs.push(Attr::flag("default"));
             } else {
                 attrs.push(Attr::str("default", format!("{}::default", item.name)));
@@ -1122,6 +1137,26 @@ fn borrow_attr(ty: &Ty, rng: &mut Rng) -> Attr {
     }
 }
 
+/// The path a field of a foreign type names in `with`: the remote item, with its arguments in
+/// turbofish form, since inference cannot always find them when the calling impl has type
+/// parameters of its own.
+pub fn mirror_path(mirror: &Item, args: &[Arg]) -> String {
+    if args.is_empty() {
+        return mirror.name.clone();
+    }
+    let args: Vec<String> = args
+        .iter()
+        .map(|a| match a {
+            Arg::Lifetime(_) => "'static".to_string(),
+            Arg::Type(Ty::Prim(p)) => p.text().to_string(),
+            Arg::Type(_) => "u8".to_string(),
+            Arg::Const(ConstValue::Literal(text)) => text.clone(),
+            Arg::Const(ConstValue::Param(_)) => "2".to_string(),
+        })
+        .collect();
+    format!("{}::<{}>", mirror.name, args.join(", "))
+}
+
 pub fn variant_with_module(variant: &str) -> String {
     let mut snake = String::from("with");
     for c in variant.chars() {
@@ -1227,6 +1262,42 @@ fn skip_predicate(ty: &Ty, items: &[Item]) -> Option<String> {
     }
 }
 
+/// Whether an item deserializes only from input that lives for `'static`: some field borrows
+/// `'static`. Another item cannot hold it without saying so in a bound the generator does not
+/// write.
+pub fn deserializes_only_from_static(item: &Item, items: &[Item]) -> bool {
+    item.fields().iter().any(|field| {
+        let borrow_all = has_attr(&field.attrs, "borrow");
+        borrows_static(&field.ty, items, borrow_all)
+    })
+}
+
+fn borrows_static(ty: &Ty, items: &[Item], borrow_all: bool) -> bool {
+    let find = |id: &usize| items.iter().find(|i| i.id == *id);
+    match ty {
+        Ty::Str(Lt::Static) | Ty::Bytes(Lt::Static) => true,
+        Ty::Cow(Lt::Static, _) => borrow_all,
+        Ty::Phantom(..) => false,
+        Ty::Option(inner, _) | Ty::Vec(inner) | Ty::Boxed(inner) | Ty::Array(inner, _) => {
+            borrows_static(inner, items, borrow_all)
+        }
+        Ty::BTreeMap(k, v) | Ty::HashMap(k, v) => {
+            borrows_static(k, items, borrow_all) || borrows_static(v, items, borrow_all)
+        }
+        Ty::Tuple(parts) => parts.iter().any(|t| borrows_static(t, items, borrow_all)),
+        Ty::Item(id, args) | Ty::Foreign(id, args) => {
+            let static_arg = args.iter().any(|a| matches!(a, Arg::Lifetime(Lt::Static)));
+            find(id).is_some_and(|item| {
+                deserializes_only_from_static(item, items)
+                    || (static_arg && item.fields().iter().any(|f| borrows(&f.ty, items)))
+            }) || args
+                .iter()
+                .any(|a| matches!(a, Arg::Type(t) if borrows_static(t, items, borrow_all)))
+        }
+        _ => false,
+    }
+}
+
 /// Whether a field's type borrows from the input in a way that only `borrow` allows: a borrowed
 /// type that is not the field's whole type (or an `Option` of it), or an item that borrows.
 pub fn needs_borrow(ty: &Ty, items: &[Item]) -> bool {
@@ -1270,12 +1341,22 @@ pub fn normalize(item: &mut Item, items: &[Item]) {
     if item.derive_default && (item.is_enum() || !all_default) {
         item.derive_default = false;
     }
-    if !item.derive_default {
+    // `Name::default` gets no bounds from the derive, and the derived `Default` of a generic
+    // item needs some.
+    if !item.derive_default || item.generics.type_params().next().is_some() {
         let own_default = format!("{}::default", item.name);
+        let no_impl = !item.derive_default;
         item.attrs.retain(|a| {
             !(a.key == "default"
-                && (a.value == AttrValue::Flag || a.str_value() == Some(own_default.as_str())))
+                && ((no_impl && a.value == AttrValue::Flag)
+                    || a.str_value() == Some(own_default.as_str())))
         });
+    }
+    if item.is_remote() {
+        // The default of a remote item is the foreign type's, which has no `Name::default`,
+        // and the foreign fields that getters read are private to it.
+        let getters = item.fields().iter().any(|f| has_attr(&f.attrs, "getter"));
+        item.attrs.retain(|a| !(a.key == "default" && (getters || a.value != AttrValue::Flag)));
     }
     if item.packed
         && (item.is_enum()
@@ -1526,8 +1607,11 @@ fn use_every_param(item: &mut Item) {
             .any(|f| f.name.as_deref() == Some(name))
             || matches!(&item.body, Body::Enum { variants } if variants.iter().any(|v| v.name == name))
     };
+    // Names stay unique in the crate (flattened fields share one map), so they carry the id.
     let mut round = 1;
-    while taken(&format!("marker{}", round)) || taken(&format!("Marker{}", round)) {
+    while taken(&format!("marker{}x{}", item.id, round))
+        || taken(&format!("Marker{}x{}", item.id, round))
+    {
         round += 1;
     }
     match &mut item.body {
@@ -1535,14 +1619,14 @@ fn use_every_param(item: &mut Item) {
             if *shape == Shape::Unit {
                 *shape = Shape::Tuple;
             }
-            let name = (*shape == Shape::Named).then(|| format!("marker{}", round));
+            let name = (*shape == Shape::Named).then(|| format!("marker{}x{}", item.id, round));
             fields.push(marker(name));
         }
         // First, where no rule about the order of variants (`other`, `untagged`) is broken.
         Body::Enum { variants } => variants.insert(
             0,
             Variant {
-                name: format!("Marker{}", round),
+                name: format!("Marker{}x{}", item.id, round),
                 shape: Shape::Tuple,
                 fields: vec![marker(None)],
                 attrs: Vec::new(),

@@ -795,10 +795,11 @@ fn render_foreign(out: &mut String, krate: &Crate, item: &Item) {
         attrs: AttrFilter::None,
     };
     let private = |f: &Field| has_attr(&f.attrs, "getter");
+    let default = if item.derive_default { ", Default" } else { "" };
     let _ = write!(
         out,
-        "pub mod f{} {{\n#[derive(Debug, Clone, PartialEq)]\n#[allow(deprecated)]\n",
-        item.id
+        "pub mod f{} {{\n#[derive(Debug, Clone, PartialEq{})]\n#[allow(deprecated)]\n",
+        item.id, default
     );
     out.push_str(&definition(item, &foreign, &mut fields, &private));
     let params = cx.params(false, "");
