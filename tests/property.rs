@@ -37,46 +37,56 @@ const ITEMS_PER_CRATE: usize = 40;
 struct KnownFault {
     /// Text of the fault's kind (`Signature` as displayed).
     signature: &'static str,
-    /// Text of what rustc printed.
-    detail: &'static str,
+    /// Texts that all occur in what rustc printed.
+    detail: &'static [&'static str],
     what: &'static str,
 }
 
 const KNOWN_FAULTS: &[KnownFault] = &[
     KnownFault {
         signature: "derive panicked",
-        detail: "Tamro does not support const generics yet",
-        what: "Deserialize with a bare container `default` on an item with a const parameter \
+        detail: &["Tamro does not support const generics yet"],
+        what:
+            "Deserialize with a bare container `default` on an item with a const parameter \
                panics instead of naming the parameter: `#[tamro(default)] struct S<const N: u8>();`",
     },
     KnownFault {
         signature: "error[deprecated]: use of deprecated field",
-        detail: "in this macro invocation",
+        detail: &["in this macro invocation"],
         what: "Deserialize of a struct with a `#[deprecated]` field defined by a `macro_rules!` \
                warns at the field: `macro_rules! m { () => { #[derive(Deserialize)] pub struct \
                C { #[deprecated] pub y: u8 } } } m!();`",
     },
     KnownFault {
         signature: "lifetime may not live long enough",
-        detail: "#[tamro(skip_deserializing)]",
+        detail: &["#[tamro(skip_deserializing)]"],
         what: "Deserialize of a newtype struct whose one field skips deserializing still reads \
                the field in `visit_newtype_struct`, so the field type must deserialize after all: \
                `struct S(#[tamro(skip_deserializing)] pub &'static [u8]);`",
     },
     KnownFault {
         signature: "E0277",
-        detail: "Foreign<T>` to implement `Default`",
+        detail: &["Foreign<", "` to implement `Default`"],
         what: "Deserialize of a generic remote item with a bare container `default` bounds the \
                item (`L<T>: Default`) but takes the default of the foreign type: \
                `#[tamro(default, remote = \"F\")] struct L<T>(u8, PhantomData<T>);`",
+    },
+    KnownFault {
+        signature: "generic parameters with a default must be trailing",
+        detail: &["const"],
+        what: "Serialize of an adjacently tagged struct variant declares `__AdjacentlyTagged` \
+               with the item's const parameter defaults but without its type parameter defaults, \
+               so a type parameter after a defaulted const one breaks the declaration: \
+               `#[tamro(tag = \"t\", content = \"c\")] enum E<U, const N: usize = 2, T = String> \
+               { A(PhantomData<(U, T)>), B { f: String } }`",
     },
 ];
 
 fn known_fault(problem: &Problem) -> Option<&'static KnownFault> {
     let signature = problem.signature.to_string();
-    KNOWN_FAULTS
-        .iter()
-        .find(|k| signature.contains(k.signature) && problem.detail.contains(k.detail))
+    KNOWN_FAULTS.iter().find(|k| {
+        signature.contains(k.signature) && k.detail.iter().all(|d| problem.detail.contains(d))
+    })
 }
 
 struct Config {
@@ -333,6 +343,7 @@ fn report(
         &RenderOptions {
             derives: &all,
             round_trip: None,
+            marks: false,
         },
     );
     let case_dir = std::path::Path::new(option_env!("CARGO_TARGET_TMPDIR").unwrap_or("/tmp"))

@@ -285,7 +285,15 @@ impl Oracle {
         (run_with_limit(command, EXPAND_LIMIT), path)
     }
 
-    fn compile(&self, tag: &str, source: &str, link: bool) -> (Finished, PathBuf, PathBuf) {
+    /// Compiles `source` as a library with `-D warnings` (and `extra` arguments); the rlib is
+    /// linked when `link` is set. Returns how rustc ended, the source's path and the library's.
+    pub fn compile(
+        &self,
+        tag: &str,
+        source: &str,
+        link: bool,
+        extra: &[String],
+    ) -> (Finished, PathBuf, PathBuf) {
         let (name, path) = self.fresh(tag);
         std::fs::write(&path, source).expect("write the crate");
         let out = self.dir.join(format!("lib{}.rlib", name));
@@ -304,7 +312,8 @@ impl Oracle {
             })
             .arg("-o")
             .arg(&out)
-            .args(["-D", "warnings"]);
+            .args(["-D", "warnings"])
+            .args(extra);
         (run_with_limit(command, COMPILE_LIMIT), path, out)
     }
 
@@ -334,6 +343,7 @@ impl Oracle {
                 &RenderOptions {
                     derives: &only,
                     round_trip: None,
+                    marks: false,
                 },
             );
             let (finished, path) = self.expand(
@@ -412,10 +422,11 @@ impl Oracle {
                     values,
                     seed,
                 }),
+                marks: false,
             },
         );
         let link = !round_trip.is_empty();
-        let (finished, path, out) = self.compile(tag, &rendered.source, link);
+        let (finished, path, out) = self.compile(tag, &rendered.source, link, &[]);
         let file = path.to_string_lossy();
         let stage = "compiling";
         let before = problems.len();
@@ -565,7 +576,7 @@ impl Oracle {
                 "#[derive(tamro_derive::{derive})]\npub struct ProbeStruct {{ pub field: u8 }}\n#[derive(tamro_derive::{derive})]\npub enum ProbeEnum {{ Unit, Newtype(u8), Tuple(u8, u8), Struct {{ field: u8 }} }}\npub fn probe() {{\n    fn implemented<T: {bound}>() {{}}\n    implemented::<{ty}>();\n}}\n",
                 derive = derive.name(),
             );
-            let (finished, _, _) = self.compile("probe", &source, false);
+            let (finished, _, _) = self.compile("probe", &source, false, &[]);
             finished.succeeded()
         });
         Caps {

@@ -109,7 +109,8 @@ fn fields_inexact(cx: &FieldsCx, shape: Shape, fields: &[Field]) -> Option<Strin
         let skip_de = skip || has_attr(&field.attrs, "skip_deserializing");
         let skip_if = has_attr(&field.attrs, "skip_serializing_if");
         let defaulted = cx.container_default || has_attr(&field.attrs, "default");
-        let optional = matches!(field.ty, Ty::Option(..));
+        // A missing `Option` reads as `None`, unless a function reads the field.
+        let optional = matches!(field.ty, Ty::Option(..)) && with_sides(field).1.is_none();
         if newtype && (skip_ser || skip_de || skip_if) {
             return Some("a skipped newtype field changes the shape".into());
         }

@@ -445,7 +445,7 @@ impl Generator {
                 let item = &self.items[i];
                 item.is_remote()
                     && item.derives.len() == 2
-                    && !item.fields().iter().any(|f| borrows(&f.ty, &self.items))
+                    && !item_borrows(item, &self.items)
                     && self.caps.may_name(plan.is_enum, item.is_enum())
             })
             .collect()
@@ -561,7 +561,7 @@ impl Generator {
     /// has no bounds they might not meet, concrete values otherwise.
     fn args_for(&mut self, plan: &Plan, id: usize) -> Vec<Arg> {
         let target = self.items[id].clone();
-        let bounded = target.generics.has_bounds();
+        let bounded = constrains_params(&target);
         let mut args = Vec::new();
         for param in &target.generics.params {
             args.push(match &param.kind {
@@ -1262,6 +1262,24 @@ fn skip_predicate(ty: &Ty, items: &[Item]) -> Option<String> {
     }
 }
 
+/// Whether an item's impls ask more of its parameters than the derives infer from its fields
+/// (bounds, defaults, attributes): an item naming it with its own parameters would have to
+/// state that, so it passes concrete arguments instead.
+fn constrains_params(item: &Item) -> bool {
+    item.generics.has_bounds()
+        || item.derive_default
+        || !item.attrs.is_empty()
+        || item.fields().iter().any(|f| !f.attrs.is_empty())
+        || matches!(&item.body, Body::Enum { variants } if variants.iter().any(|v| !v.attrs.is_empty()))
+}
+
+/// Whether one of the item's fields borrows from the input, by its type or by `borrow`.
+pub fn item_borrows(item: &Item, items: &[Item]) -> bool {
+    item.fields()
+        .iter()
+        .any(|f| borrows(&f.ty, items) || (has_attr(&f.attrs, "borrow") && f.ty.names_lifetime()))
+}
+
 /// Whether an item deserializes only from input that lives for `'static`: some field borrows
 /// `'static`. Another item cannot hold it without saying so in a bound the generator does not
 /// write.
@@ -1289,7 +1307,7 @@ fn borrows_static(ty: &Ty, items: &[Item], borrow_all: bool) -> bool {
             let static_arg = args.iter().any(|a| matches!(a, Arg::Lifetime(Lt::Static)));
             find(id).is_some_and(|item| {
                 deserializes_only_from_static(item, items)
-                    || (static_arg && item.fields().iter().any(|f| borrows(&f.ty, items)))
+                    || (static_arg && item_borrows(item, items))
             }) || args
                 .iter()
                 .any(|a| matches!(a, Arg::Type(t) if borrows_static(t, items, borrow_all)))
@@ -1323,7 +1341,7 @@ fn borrows(ty: &Ty, items: &[Item]) -> bool {
                 && items
                     .iter()
                     .find(|i| i.id == *id)
-                    .is_some_and(|i| i.fields().iter().any(|f| borrows(&f.ty, items)))
+                    .is_some_and(|i| item_borrows(i, items))
                 || args
                     .iter()
                     .any(|a| matches!(a, Arg::Type(t) if borrows(t, items)))
@@ -1356,7 +1374,8 @@ pub fn normalize(item: &mut Item, items: &[Item]) {
         // The default of a remote item is the foreign type's, which has no `Name::default`,
         // and the foreign fields that getters read are private to it.
         let getters = item.fields().iter().any(|f| has_attr(&f.attrs, "getter"));
-        item.attrs.retain(|a| !(a.key == "default" && (getters || a.value != AttrValue::Flag)));
+        item.attrs
+            .retain(|a| !(a.key == "default" && (getters || a.value != AttrValue::Flag)));
     }
     if item.packed
         && (item.is_enum()
@@ -1437,6 +1456,24 @@ pub fn normalize(item: &mut Item, items: &[Item]) {
                     bounds.push(TraitBound::Clone);
                 }
             }
+        }
+    }
+    // An item that borrows `'static` deserializes from `'static` input only, and its impl has no
+    // `'de` for the bounds to name.
+    if deserializes_only_from_static(item, items) {
+        let mut fix = |attr: &mut Attr| {
+            if let (true, AttrValue::Pair(_, Some(de))) = (attr.key == "bound", &mut attr.value) {
+                *de = de.replace("<'de>", "<'static>");
+            }
+        };
+        item.attrs.iter_mut().for_each(&mut fix);
+        if let Body::Enum { variants } = &mut item.body {
+            variants
+                .iter_mut()
+                .for_each(|v| v.attrs.iter_mut().for_each(&mut fix));
+        }
+        for field in item.fields_mut() {
+            field.attrs.iter_mut().for_each(&mut fix);
         }
     }
 }

@@ -38,6 +38,8 @@ pub struct RenderOptions<'a> {
     pub derives: &'a dyn Fn(&Item) -> Vec<DeriveKind>,
     /// Items to round-trip (with values per item and a seed), or none.
     pub round_trip: Option<RoundTrip<'a>>,
+    /// A constant `ITEM_MARK_{id}` before each item, to find the items in an expansion.
+    pub marks: bool,
 }
 
 pub struct RoundTrip<'a> {
@@ -50,6 +52,9 @@ pub fn render_crate(krate: &Crate, options: &RenderOptions) -> Rendered {
     let mut out = String::from(PRELUDE);
     let mut places = Vec::new();
     for item in &krate.items {
+        if options.marks {
+            let _ = write!(out, "\npub const ITEM_MARK_{}: () = ();", item.id);
+        }
         let first = line_count(&out) + 1;
         let definition = render_item(&mut out, krate, item, &(options.derives)(item));
         places.push(Place {
