@@ -4,6 +4,8 @@
 //!
 //! Each diagnostic is one line per primary span, `LINE:COL-LINE:COL: LEVEL[CODE]: MESSAGE`
 //! (columns as rustc counts them, from 1; a span in another file is prefixed with that file).
+//! Labelled secondary spans in the case's own source follow, indented, as
+//! `  LINE:COL-LINE:COL: label: TEXT`.
 //! A case that compiles cleanly has an empty expected file. `TAMRO_BLESS=1` writes the expected
 //! files from the current output (review them before committing); `TAMRO_UI_FILTER=text` runs
 //! only the cases whose path contains the text.
