@@ -767,6 +767,133 @@ fn variant_type_parameters_are_bounded_only_where_serialized() {
     );
 }
 
+// The hidden types of the wrappers carry the enum's parameters, bounds and where clause.
+#[derive(Serialize)]
+#[tamro(tag = "t", content = "c")]
+enum AdjacentGeneric<'a, T: Clone>
+where
+    T: Copy,
+{
+    Pair(&'a str, T),
+    Flat {
+        #[tamro(flatten)]
+        inner: Inner,
+        value: T,
+    },
+}
+
+#[derive(Serialize)]
+enum ExternalGeneric<'a, T>
+where
+    T: Copy,
+{
+    Flat {
+        #[tamro(flatten)]
+        inner: Inner,
+        value: &'a T,
+    },
+    #[tamro(serialize_with = "pair_as_sum")]
+    With(u8, u8),
+}
+
+#[derive(Serialize)]
+enum Tree {
+    Leaf(u8),
+    Node(Vec<Self>),
+}
+
+#[test]
+fn generic_wrappers_and_self_types_serialize() {
+    assert_ser_tokens(
+        &AdjacentGeneric::Pair("x", 1u8),
+        &[
+            Token::Struct {
+                name: "AdjacentGeneric",
+                len: 2,
+            },
+            Token::Str("t"),
+            unit_variant("AdjacentGeneric", 0, "Pair"),
+            Token::Str("c"),
+            Token::Tuple { len: 2 },
+            Token::Str("x"),
+            Token::U8(1),
+            Token::TupleEnd,
+            Token::StructEnd,
+        ],
+    );
+    let flat: AdjacentGeneric<u8> = AdjacentGeneric::Flat {
+        inner: Inner { x: 1 },
+        value: 2,
+    };
+    assert_ser_tokens(
+        &flat,
+        &[
+            Token::Struct {
+                name: "AdjacentGeneric",
+                len: 2,
+            },
+            Token::Str("t"),
+            unit_variant("AdjacentGeneric", 1, "Flat"),
+            Token::Str("c"),
+            Token::Map { len: None },
+            Token::Str("x"),
+            Token::U8(1),
+            Token::Str("value"),
+            Token::U8(2),
+            Token::MapEnd,
+            Token::StructEnd,
+        ],
+    );
+    assert_ser_tokens(
+        &ExternalGeneric::Flat {
+            inner: Inner { x: 1 },
+            value: &2u8,
+        },
+        &[
+            Token::NewtypeVariant {
+                name: "ExternalGeneric",
+                index: 0,
+                variant: "Flat",
+            },
+            Token::Map { len: None },
+            Token::Str("x"),
+            Token::U8(1),
+            Token::Str("value"),
+            Token::U8(2),
+            Token::MapEnd,
+        ],
+    );
+    assert_ser_tokens(
+        &ExternalGeneric::<'_, u8>::With(1, 2),
+        &[
+            Token::NewtypeVariant {
+                name: "ExternalGeneric",
+                index: 1,
+                variant: "With",
+            },
+            Token::U16(3),
+        ],
+    );
+    assert_ser_tokens(
+        &Tree::Node(vec![Tree::Leaf(1)]),
+        &[
+            Token::NewtypeVariant {
+                name: "Tree",
+                index: 1,
+                variant: "Node",
+            },
+            Token::Seq { len: Some(1) },
+            Token::NewtypeVariant {
+                name: "Tree",
+                index: 0,
+                variant: "Leaf",
+            },
+            Token::U8(1),
+            Token::SeqEnd,
+        ],
+    );
+}
+
 // --- remote ---
 
 mod other {
@@ -797,8 +924,19 @@ enum OrderingDef {
     SeqCst,
 }
 
+// Arguments in the remote path: the patterns name `other::Choice::<u8>::Left`.
+#[derive(Serialize)]
+#[tamro(remote = "other::Choice<u8>")]
+enum ChoiceU8Def {
+    Left(u8),
+    Right { value: u8 },
+    Neither,
+}
+
 #[derive(Serialize)]
 struct UsesRemotes {
+    #[tamro(with = "ChoiceU8Def")]
+    bytes: other::Choice<u8>,
     #[tamro(with = "ChoiceDef")]
     left: other::Choice<u8>,
     #[tamro(with = "ChoiceDef")]
@@ -813,6 +951,7 @@ struct UsesRemotes {
 fn remote_enums_serialize_the_foreign_enum() {
     assert_ser_tokens(
         &UsesRemotes {
+            bytes: other::Choice::Left(9),
             left: other::Choice::Left(1),
             right: other::Choice::Right { value: 2 },
             neither: other::Choice::Neither,
@@ -821,8 +960,15 @@ fn remote_enums_serialize_the_foreign_enum() {
         &[
             Token::Struct {
                 name: "UsesRemotes",
-                len: 4,
+                len: 5,
             },
+            Token::Str("bytes"),
+            Token::NewtypeVariant {
+                name: "ChoiceU8Def",
+                index: 0,
+                variant: "Left",
+            },
+            Token::U8(9),
             Token::Str("left"),
             Token::NewtypeVariant {
                 name: "ChoiceDef",
