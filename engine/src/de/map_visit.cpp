@@ -91,17 +91,20 @@ TokenSequence slot_extract_stmt(const Field& field, const syntax::Identifier& bi
 }
 
 TokenSequence flatten_field_stmt(const Field& field, const syntax::Identifier& binding) {
-  TokenSequence func;
+  const syntax::TokenSequence flat_map =
+      gen::quote("PRIVATE::de::FlatMapDeserializer(&mut __collect, PRIVATE::PhantomData)");
+  TokenSequence value;
   if (const syntax::ExpressionPath* path = field.attributes.deserialize_with_path()) {
-    func.append(gen::quote("#path", {{"path", *path}}));
+    // The call's parentheses and `?` at the path, as for every deserialize-with call, so that a
+    // function of the wrong type is reported there.
+    value = gen::quote("#path #@path_span((#flat_map)?)",
+                       {{"path", *path}, {"path_span", gen::span_of(*path)}, {"flat_map", flat_map}});
   } else {
-    func = gen::quote("#@field_span(_tamro::de::Deserialize::deserialize)",
-                      {{"field_span", gen::span_of(*field.source_field)}});
+    value = gen::quote("#@field_span(_tamro::de::Deserialize::deserialize)(#flat_map)?",
+                       {{"field_span", gen::span_of(*field.source_field)}, {"flat_map", flat_map}});
   }
-  return gen::quote(R"rs(
-      let #binding: #ty = #func(PRIVATE::de::FlatMapDeserializer(&mut __collect, PRIVATE::PhantomData))?;
-  )rs",
-                    {{"binding", binding}, {"ty", *field.type}, {"func", std::move(func)}});
+  return gen::quote("let #binding: #ty = #value;",
+                    {{"binding", binding}, {"ty", *field.type}, {"value", std::move(value)}});
 }
 
 TokenSequence result_member_init(const Field& field, const syntax::Identifier& binding,

@@ -56,7 +56,7 @@ DeserializeWithWrapper make_deserialize_with_wrapper(const DeTarget& target,
               __D: _tamro::Deserializer<#de>,
           {
               PRIVATE::Ok(__DeserializeWith {
-                  value: #path #@path_span((__deserializer)?),
+                  value: #path #@path_span((#@cs(__deserializer))?),
                   phantom: PRIVATE::PhantomData,
                   lifetime: PRIVATE::PhantomData,
               })
@@ -65,7 +65,8 @@ DeserializeWithWrapper make_deserialize_with_wrapper(const DeTarget& target,
   )rs",
                                      {{"value_type", std::move(value_type)},
                                       {"path", path},
-                                      {"path_span", gen::span_of(path)}});
+                                      {"path_span", gen::span_of(path)},
+                                      {"cs", syntax::Span::call_site()}});
   wrapper.wrapper_type = target.quote("__DeserializeWith #type_generics_de");
   return wrapper;
 }

@@ -30,8 +30,9 @@ TokenSequence de_newtype_struct_method(const TokenSequence& constructor, const D
                                        const Field& field) {
   TokenSequence value;
   if (const syntax::ExpressionPath* path = field.attributes.deserialize_with_path()) {
-    value = gen::quote("#path #@path_span((__e)?)",
-                       {{"path", *path}, {"path_span", gen::span_of(*path)}});
+    value = gen::quote("#path #@path_span((#@cs(__e))?)", {{"path", *path},
+                                                           {"path_span", gen::span_of(*path)},
+                                                           {"cs", syntax::Span::call_site()}});
   } else {
     value = gen::quote("#@field_span(<)#ty #@field_span(as _tamro::Deserialize>::deserialize)(__e)?",
                        {{"field_span", gen::span_of(*field.source_field)}, {"ty", *field.type}});
