@@ -241,6 +241,22 @@ fn unknown_keys_are_skipped_unless_denied() {
     assert_eq!(from_tokens::<StrictKeys>(&tokens), Ok(StrictKeys { a: 1, b: 2 }));
 }
 
+// Two fields that accept one name: the earlier one takes it.
+#[derive(Deserialize, Debug, PartialEq)]
+struct SharedName {
+    a: u8,
+    #[tamro(rename = "a", default)]
+    b: u8,
+}
+
+#[test]
+fn a_name_two_fields_accept_goes_to_the_first() {
+    let tokens = map_of(&[(Token::Str("a"), 1)]);
+    assert_eq!(from_tokens::<SharedName>(&tokens), Ok(SharedName { a: 1, b: 0 }));
+    let tokens = map_of(&[(Token::Bytes(b"a"), 1), (Token::Bytes(b"a"), 2)]);
+    assert_de_error::<SharedName>(&tokens, Error::DuplicateField("a"));
+}
+
 #[derive(Deserialize, Debug, PartialEq)]
 #[tamro(deny_unknown_fields)]
 struct NoKeys {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,14 +63,21 @@ TokenSequence identifier_index_arm(const TokenSequence& value_path, std::size_t 
                     {{"k", syntax::u64_lit(k)}, {"value_path", value_path}, {"ident", entry.ident}});
 }
 
-// One arm per alias; `bytes` writes each alias as a byte string at the call site.
-void identifier_name_arms(TokenSequence& out, const TokenSequence& value_path,
-                          const IdentifierEntry& entry, bool bytes) {
+// The string and byte-string arms of one entry, one per alias that no earlier entry accepts: the
+// earlier arm would apply anyway, and an unreachable arm warns in the user's crate.
+void identifier_name_arms(const TokenSequence& value_path, const IdentifierEntry& entry,
+                          std::vector<std::string_view>& seen, TokenSequence& str_arms,
+                          TokenSequence& bytes_arms) {
   for (const internals::SpannedName& alias : *entry.aliases) {
-    const syntax::TokenTree literal =
-        bytes ? syntax::byte_string_lit(alias.text) : gen::name_literal(alias);
-    out.append(gen::quote("#literal => PRIVATE::Ok(#value_path::#ident),",
-                          {{"literal", literal}, {"value_path", value_path}, {"ident", entry.ident}}));
+    if (std::find(seen.begin(), seen.end(), alias.text) != seen.end()) continue;
+    seen.push_back(alias.text);
+    constexpr std::string_view arm = "#literal => PRIVATE::Ok(#value_path::#ident),";
+    str_arms.append(gen::quote(arm, {{"literal", gen::name_literal(alias)},
+                                     {"value_path", value_path},
+                                     {"ident", entry.ident}}));
+    bytes_arms.append(gen::quote(arm, {{"literal", syntax::byte_string_lit(alias.text)},
+                                       {"value_path", value_path},
+                                       {"ident", entry.ident}}));
   }
 }
 
@@ -156,9 +165,9 @@ CodeFragment make_identifier_visitor_methods(const std::vector<IdentifierEntry>&
   }
   TokenSequence str_arms;
   TokenSequence bytes_arms;
+  std::vector<std::string_view> seen;
   for (const IdentifierEntry& entry : entries) {
-    identifier_name_arms(str_arms, spec.value_path, entry, false);
-    identifier_name_arms(bytes_arms, spec.value_path, entry, true);
+    identifier_name_arms(spec.value_path, entry, seen, str_arms, bytes_arms);
   }
   const TokenSequence lossy_stmt =
       when(lossy, "let __value = &PRIVATE::from_utf8_lossy(__value);");
