@@ -111,7 +111,10 @@ fn compile(name: &str, source: &str) -> Option<String> {
         ))
         // The expansion links the runtime under its own name.
         .arg("--extern")
-        .arg(format!("tamro={}", built_library("tamro", ".rlib").display()))
+        .arg(format!(
+            "tamro={}",
+            built_library("tamro", ".rlib").display()
+        ))
         .arg("--out-dir")
         .arg(&dir)
         .arg(&file)

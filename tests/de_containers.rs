@@ -35,14 +35,25 @@ struct RenamedUnit;
 fn a_unit_struct_reads_a_unit() {
     assert_de_tokens(&Unit, &[Token::UnitStruct { name: "Unit" }]);
     assert_de_tokens(&Unit, &[Token::Unit]);
-    assert_de_error::<Unit>(&[Token::U8(1)], invalid_type("integer `1`", "unit struct Unit"));
+    assert_de_error::<Unit>(
+        &[Token::U8(1)],
+        invalid_type("integer `1`", "unit struct Unit"),
+    );
     // The deserializer is asked for the deserialize name; the expecting text keeps the type's.
     assert_de_tokens(&RenamedUnit, &[Token::UnitStruct { name: "Renamed" }]);
     assert_de_error::<RenamedUnit>(
-        &[Token::UnitStruct { name: "RenamedUnit" }],
-        Error::Tokens("asked for `Renamed` but the tokens hold UnitStruct { name: \"RenamedUnit\" }".to_owned()),
+        &[Token::UnitStruct {
+            name: "RenamedUnit",
+        }],
+        Error::Tokens(
+            "asked for `Renamed` but the tokens hold UnitStruct { name: \"RenamedUnit\" }"
+                .to_owned(),
+        ),
     );
-    assert_de_error::<RenamedUnit>(&[Token::Bool(false)], invalid_type("boolean `false`", "unit struct RenamedUnit"));
+    assert_de_error::<RenamedUnit>(
+        &[Token::Bool(false)],
+        invalid_type("boolean `false`", "unit struct RenamedUnit"),
+    );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -52,7 +63,12 @@ fn a_unit_struct_reads_a_unit() {
 struct Pair(u8, u16);
 
 #[derive(Deserialize, Debug, PartialEq)]
-struct Skipping(u8, #[tamro(skip_deserializing)] u8, u8, #[tamro(default)] u8);
+struct Skipping(
+    u8,
+    #[tamro(skip_deserializing)] u8,
+    u8,
+    #[tamro(default)] u8,
+);
 
 #[derive(Deserialize, Debug, PartialEq)]
 struct Newtype(u8);
@@ -86,8 +102,14 @@ fn a_tuple_struct_reads_its_kept_fields_in_order() {
             Token::TupleStructEnd,
         ],
     );
-    assert_eq!(from_tokens::<Skipping>(&seq_of(&[1, 2, 3])), Ok(Skipping(1, 0, 2, 3)));
-    assert_eq!(from_tokens::<Skipping>(&seq_of(&[1, 2])), Ok(Skipping(1, 0, 2, 0)));
+    assert_eq!(
+        from_tokens::<Skipping>(&seq_of(&[1, 2, 3])),
+        Ok(Skipping(1, 0, 2, 3))
+    );
+    assert_eq!(
+        from_tokens::<Skipping>(&seq_of(&[1, 2])),
+        Ok(Skipping(1, 0, 2, 0))
+    );
     assert_eq!(from_tokens::<Empty>(&seq_of(&[])), Ok(Empty()));
     let cases: [(Result<(), Error>, Error); 5] = [
         (
@@ -174,7 +196,10 @@ struct Transparent {
 
 #[derive(Deserialize, Debug, PartialEq)]
 #[tamro(transparent)]
-struct TransparentTuple<T>(#[tamro(deserialize_with = "tripled")] u8, #[tamro(skip)] PhantomData<T>);
+struct TransparentTuple<T>(
+    #[tamro(deserialize_with = "tripled")] u8,
+    #[tamro(skip)] PhantomData<T>,
+);
 
 #[derive(Deserialize, Debug, PartialEq)]
 #[tamro(transparent, default)]
@@ -257,7 +282,10 @@ impl TryFrom<i64> for Positive {
 fn from_and_try_from_convert_what_their_type_reads() {
     assert_de_tokens(&Widened(300), &[Token::U8(3)]);
     assert_de_tokens(&Positive(3), &[Token::I64(3)]);
-    assert_de_error::<Positive>(&[Token::I64(-3)], Error::Custom("-3 is not positive".to_owned()));
+    assert_de_error::<Positive>(
+        &[Token::I64(-3)],
+        Error::Custom("-3 is not positive".to_owned()),
+    );
     assert_de_error::<Positive>(&[Token::Str("x")], invalid_type("string \"x\"", "i64"));
 }
 

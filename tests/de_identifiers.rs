@@ -163,13 +163,21 @@ fn an_other_variant_takes_every_unmatched_name_or_index() {
         (Token::U64(1), KeyOrOther::Unknown),
     ];
     for (token, expected) in cases {
-        assert_eq!(from_tokens::<KeyOrOther>(&[token]), Ok(expected), "{:?}", token);
+        assert_eq!(
+            from_tokens::<KeyOrOther>(&[token]),
+            Ok(expected),
+            "{:?}",
+            token
+        );
     }
 }
 
 #[test]
 fn a_newtype_last_variant_reads_the_unmatched_name_as_its_field() {
-    assert_eq!(from_tokens::<KeyOrText>(&[Token::Str("Name")]), Ok(KeyOrText::Name));
+    assert_eq!(
+        from_tokens::<KeyOrText>(&[Token::Str("Name")]),
+        Ok(KeyOrText::Name)
+    );
     assert_eq!(
         from_tokens::<KeyOrText>(&[Token::Str("zz")]),
         Ok(KeyOrText::Text("zz".to_owned()))
@@ -200,5 +208,8 @@ fn a_newtype_last_variant_reads_the_unmatched_name_as_its_field() {
         from_tokens::<KeyOrStatic>(&[Token::Str("static")]),
         Ok(KeyOrStatic::Static("static"))
     );
-    assert_eq!(from_tokens::<KeyOrStatic>(&[Token::Str("Name")]), Ok(KeyOrStatic::Name));
+    assert_eq!(
+        from_tokens::<KeyOrStatic>(&[Token::Str("Name")]),
+        Ok(KeyOrStatic::Name)
+    );
 }

@@ -176,7 +176,12 @@ fn a_key_given_twice_is_a_duplicate_under_its_deserialize_name() {
     ];
     for (entries, error) in cases {
         let tokens = map_of(&entries);
-        assert_eq!(from_tokens::<Keys>(&tokens).unwrap_err(), error, "{:?}", tokens);
+        assert_eq!(
+            from_tokens::<Keys>(&tokens).unwrap_err(),
+            error,
+            "{:?}",
+            tokens
+        );
     }
 }
 
@@ -205,8 +210,18 @@ fn unknown_keys_are_skipped_unless_denied() {
         Token::Str("b"),
     ];
     for key in unknown_keys {
-        let tokens = map_of(&[(Token::Str("a"), 1), (key, 9), (Token::Str("bee"), 2), (Token::Str("c"), 3)]);
-        assert_eq!(from_tokens::<Keys>(&tokens), Ok(Keys { a: 1, b: 2, c: 3 }), "{:?}", key);
+        let tokens = map_of(&[
+            (Token::Str("a"), 1),
+            (key, 9),
+            (Token::Str("bee"), 2),
+            (Token::Str("c"), 3),
+        ]);
+        assert_eq!(
+            from_tokens::<Keys>(&tokens),
+            Ok(Keys { a: 1, b: 2, c: 3 }),
+            "{:?}",
+            key
+        );
     }
 
     let denied = [
@@ -231,14 +246,25 @@ fn unknown_keys_are_skipped_unless_denied() {
                 expected: "field index 0 <= i < 2".to_owned(),
             },
         ),
-        (Token::Bool(true), invalid_type("boolean `true`", "field identifier")),
+        (
+            Token::Bool(true),
+            invalid_type("boolean `true`", "field identifier"),
+        ),
     ];
     for (key, error) in denied {
         let tokens = map_of(&[(Token::Str("a"), 1), (key, 9)]);
-        assert_eq!(from_tokens::<StrictKeys>(&tokens).unwrap_err(), error, "{:?}", key);
+        assert_eq!(
+            from_tokens::<StrictKeys>(&tokens).unwrap_err(),
+            error,
+            "{:?}",
+            key
+        );
     }
     let tokens = map_of(&[(Token::U64(1), 2), (Token::Str("a"), 1)]);
-    assert_eq!(from_tokens::<StrictKeys>(&tokens), Ok(StrictKeys { a: 1, b: 2 }));
+    assert_eq!(
+        from_tokens::<StrictKeys>(&tokens),
+        Ok(StrictKeys { a: 1, b: 2 })
+    );
 }
 
 // Two fields that accept one name: the earlier one takes it.
@@ -252,7 +278,10 @@ struct SharedName {
 #[test]
 fn a_name_two_fields_accept_goes_to_the_first() {
     let tokens = map_of(&[(Token::Str("a"), 1)]);
-    assert_eq!(from_tokens::<SharedName>(&tokens), Ok(SharedName { a: 1, b: 0 }));
+    assert_eq!(
+        from_tokens::<SharedName>(&tokens),
+        Ok(SharedName { a: 1, b: 0 })
+    );
     let tokens = map_of(&[(Token::Bytes(b"a"), 1), (Token::Bytes(b"a"), 2)]);
     assert_de_error::<SharedName>(&tokens, Error::DuplicateField("a"));
 }
@@ -271,7 +300,12 @@ fn a_struct_without_keys_that_denies_unknown_fields_accepts_only_an_empty_map() 
         &[Token::Map { len: Some(0) }, Token::MapEnd],
     );
     assert_de_error::<NoKeys>(
-        &[Token::Map { len: Some(1) }, Token::Str("a"), Token::U8(1), Token::MapEnd],
+        &[
+            Token::Map { len: Some(1) },
+            Token::Str("a"),
+            Token::U8(1),
+            Token::MapEnd,
+        ],
         Error::UnknownField {
             field: "a".to_owned(),
             expected: &[],
@@ -323,12 +357,22 @@ fn seq_of(values: &[u8]) -> Vec<Token> {
 fn a_struct_reads_its_kept_fields_from_a_sequence_in_order() {
     assert_eq!(
         from_tokens::<Positional>(&seq_of(&[1, 2, 3])),
-        Ok(Positional { a: 1, b: 0, c: 2, d: 3 })
+        Ok(Positional {
+            a: 1,
+            b: 0,
+            c: 2,
+            d: 3
+        })
     );
     // A missing trailing element with a default takes it.
     assert_eq!(
         from_tokens::<Positional>(&seq_of(&[1, 2])),
-        Ok(Positional { a: 1, b: 0, c: 2, d: 0 })
+        Ok(Positional {
+            a: 1,
+            b: 0,
+            c: 2,
+            d: 0
+        })
     );
     assert_eq!(
         from_tokens::<DefaultedSeq>(&seq_of(&[1])),
@@ -336,18 +380,30 @@ fn a_struct_reads_its_kept_fields_from_a_sequence_in_order() {
     );
     // The length counts the elements read before the missing one; the skipped field reads none.
     let cases = [
-        (seq_of(&[1]), invalid_length(1, "struct Positional with 3 elements")),
-        (seq_of(&[]), invalid_length(0, "struct Positional with 3 elements")),
+        (
+            seq_of(&[1]),
+            invalid_length(1, "struct Positional with 3 elements"),
+        ),
+        (
+            seq_of(&[]),
+            invalid_length(0, "struct Positional with 3 elements"),
+        ),
     ];
     for (tokens, error) in cases {
         assert_eq!(from_tokens::<Positional>(&tokens).unwrap_err(), error);
     }
-    assert_de_error::<Single>(&seq_of(&[]), invalid_length(0, "struct Single with 1 element"));
+    assert_de_error::<Single>(
+        &seq_of(&[]),
+        invalid_length(0, "struct Single with 1 element"),
+    );
 }
 
 #[test]
 fn a_struct_names_itself_in_its_expecting_text() {
-    assert_de_error::<Single>(&[Token::Bool(true)], invalid_type("boolean `true`", "struct Single"));
+    assert_de_error::<Single>(
+        &[Token::Bool(true)],
+        invalid_type("boolean `true`", "struct Single"),
+    );
 }
 
 #[derive(Deserialize, Debug, PartialEq)]
@@ -396,9 +452,13 @@ static BORROWED_INPUT: [Token; 10] = [
 #[test]
 fn borrowed_fields_point_into_the_input() {
     let value: Borrowing = from_tokens(&BORROWED_INPUT).unwrap();
-    let Token::Str(text) = BORROWED_INPUT[2] else { unreachable!() };
+    let Token::Str(text) = BORROWED_INPUT[2] else {
+        unreachable!()
+    };
     assert_eq!(value.text.as_ptr(), text.as_ptr());
-    let Token::Bytes(bytes) = BORROWED_INPUT[4] else { unreachable!() };
+    let Token::Bytes(bytes) = BORROWED_INPUT[4] else {
+        unreachable!()
+    };
     assert_eq!(value.bytes.as_ptr(), bytes.as_ptr());
     assert!(matches!(value.cow, Cow::Borrowed("cow text")));
     // Without `borrow` a `Cow` owns its copy.
@@ -416,7 +476,10 @@ fn a_borrowed_field_cannot_take_an_owned_string() {
         Token::String("owned"),
         Token::StructEnd,
     ];
-    assert_de_error::<Borrowing>(&tokens, invalid_type("string \"owned\"", "a borrowed string"));
+    assert_de_error::<Borrowing>(
+        &tokens,
+        invalid_type("string \"owned\"", "a borrowed string"),
+    );
     // A borrowing `Cow` takes a copy instead.
     let tokens = [
         Token::Map { len: Some(4) },
@@ -515,7 +578,10 @@ fn leftover_keys_fail_when_unknown_fields_are_denied() {
         })
     );
     let cases = [
-        (Token::Str("zz"), Error::Custom("unknown field `zz`".to_owned())),
+        (
+            Token::Str("zz"),
+            Error::Custom("unknown field `zz`".to_owned()),
+        ),
         (Token::U8(7), Error::Custom("unexpected map key".to_owned())),
     ];
     for (key, error) in cases {
@@ -545,9 +611,15 @@ struct With {
 
 #[test]
 fn a_deserialize_with_function_reads_its_field_in_both_forms() {
-    assert_eq!(from_tokens::<With>(&seq_of(&[1, 2])), Ok(With { a: 2, b: 4 }));
+    assert_eq!(
+        from_tokens::<With>(&seq_of(&[1, 2])),
+        Ok(With { a: 2, b: 4 })
+    );
     assert_eq!(from_tokens::<With>(&seq_of(&[1])), Ok(With { a: 2, b: 0 }));
-    assert_de_error::<With>(&seq_of(&[]), invalid_length(0, "struct With with 2 elements"));
+    assert_de_error::<With>(
+        &seq_of(&[]),
+        invalid_length(0, "struct With with 2 elements"),
+    );
     let tokens = map_of(&[(Token::Str("a"), 3)]);
     assert_eq!(from_tokens::<With>(&tokens), Ok(With { a: 6, b: 0 }));
     assert_de_error::<With>(&map_of(&[]), Error::MissingField("a"));

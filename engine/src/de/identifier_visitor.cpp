@@ -42,9 +42,9 @@ TokenSequence capture_methods() {
             PRIVATE::Ok(__Field::__other(PRIVATE::de::Content::#kind(__value)))
         }
     )rs",
-                    {{"name", call_site_ident(method.name)},
-                     {"param", call_site_ident(method.param)},
-                     {"kind", call_site_ident(method.kind)}}));
+                          {{"name", call_site_ident(method.name)},
+                           {"param", call_site_ident(method.param)},
+                           {"kind", call_site_ident(method.kind)}}));
   }
   out.append(gen::quote(R"rs(
       fn visit_unit<__E>(self) -> PRIVATE::Result<Self::Value, __E>
@@ -59,8 +59,9 @@ TokenSequence capture_methods() {
 
 TokenSequence identifier_index_arm(const TokenSequence& value_path, std::size_t k,
                                    const IdentifierEntry& entry) {
-  return gen::quote("#k => PRIVATE::Ok(#value_path::#ident),",
-                    {{"k", syntax::u64_lit(k)}, {"value_path", value_path}, {"ident", entry.ident}});
+  return gen::quote(
+      "#k => PRIVATE::Ok(#value_path::#ident),",
+      {{"k", syntax::u64_lit(k)}, {"value_path", value_path}, {"ident", entry.ident}});
 }
 
 // The string and byte-string arms of one entry, one per alias that no earlier entry accepts: the
@@ -169,8 +170,7 @@ CodeFragment make_identifier_visitor_methods(const std::vector<IdentifierEntry>&
   for (const IdentifierEntry& entry : entries) {
     identifier_name_arms(spec.value_path, entry, seen, str_arms, bytes_arms);
   }
-  const TokenSequence lossy_stmt =
-      when(lossy, "let __value = &PRIVATE::from_utf8_lossy(__value);");
+  const TokenSequence lossy_stmt = when(lossy, "let __value = &PRIVATE::from_utf8_lossy(__value);");
 
   TokenSequence out = expecting_method(expecting);
   out.append(capture ? capture_methods() : visit_u64_method(entries, spec));
@@ -188,11 +188,10 @@ CodeFragment make_identifier_visitor_methods(const std::vector<IdentifierEntry>&
     const TokenSequence& borrowed =
         spec.borrowed_fallthrough ? *spec.borrowed_fallthrough : fallthrough;
     const TokenSequence lifetime = syntax::to_tokens(spec.lifetime);
-    out.append(name_method("visit_borrowed_str",
-                           gen::quote("&#lifetime str", {{"lifetime", lifetime}}),
-                           std::move(str_arms),
-                           when(capture, "let __value = PRIVATE::de::Content::Str(__value);"),
-                           borrowed));
+    out.append(
+        name_method("visit_borrowed_str", gen::quote("&#lifetime str", {{"lifetime", lifetime}}),
+                    std::move(str_arms),
+                    when(capture, "let __value = PRIVATE::de::Content::Str(__value);"), borrowed));
     TokenSequence borrowed_bytes_prelude = lossy_stmt;
     borrowed_bytes_prelude.append(
         when(capture, "let __value = PRIVATE::de::Content::Bytes(__value);"));
