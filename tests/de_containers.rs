@@ -1,25 +1,14 @@
 //! Deserializing unit, tuple and newtype structs, transparent and converted containers, and
-//! containers that stand in for foreign types.
+//! containers that stand in for foreign types (which also write what they read).
 #![deny(warnings)]
 
+mod common;
+
+use common::{invalid_length, invalid_type, seq_of};
 use std::fmt;
 use std::marker::PhantomData;
-use tamro_derive::Deserialize;
-use tamro_test::{assert_de_error, assert_de_tokens, from_tokens, Error, Token};
-
-fn invalid_length(len: usize, expected: &str) -> Error {
-    Error::InvalidLength {
-        len,
-        expected: expected.to_owned(),
-    }
-}
-
-fn invalid_type(unexpected: &str, expected: &str) -> Error {
-    Error::InvalidType {
-        unexpected: unexpected.to_owned(),
-        expected: expected.to_owned(),
-    }
-}
+use tamro_derive::{Deserialize, Serialize};
+use tamro_test::{assert_de_error, assert_de_tokens, assert_tokens, from_tokens, Error, Token};
 
 // ---------------------------------------------------------------------------------------------
 // Unit structs
@@ -78,15 +67,6 @@ struct SkippedNewtype(#[tamro(skip_deserializing)] u8);
 
 #[derive(Deserialize, Debug, PartialEq)]
 struct Empty();
-
-fn seq_of(values: &[u8]) -> Vec<Token> {
-    let mut tokens = vec![Token::Seq {
-        len: Some(values.len()),
-    }];
-    tokens.extend(values.iter().map(|v| Token::U8(*v)));
-    tokens.push(Token::SeqEnd);
-    tokens
-}
 
 #[test]
 fn a_tuple_struct_reads_its_kept_fields_in_order() {
@@ -315,7 +295,7 @@ mod foreign {
     pub struct Marker;
 }
 
-#[derive(Deserialize)]
+#[derive(Serialize, Deserialize)]
 #[tamro(remote = "foreign::Point")]
 struct PointDef {
     #[tamro(getter = "foreign::Point::x")]
@@ -329,15 +309,15 @@ impl From<PointDef> for foreign::Point {
     }
 }
 
-#[derive(Deserialize)]
+#[derive(Serialize, Deserialize)]
 #[tamro(remote = "foreign::Meters")]
 struct MetersDef(u32);
 
-#[derive(Deserialize)]
+#[derive(Serialize, Deserialize)]
 #[tamro(remote = "foreign::Marker")]
 struct MarkerDef;
 
-#[derive(Deserialize, Debug, PartialEq)]
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
 struct Holder {
     #[tamro(with = "PointDef")]
     point: foreign::Point,
@@ -349,7 +329,7 @@ struct Holder {
 
 #[test]
 fn a_remote_definition_reads_the_foreign_type() {
-    assert_de_tokens(
+    assert_tokens(
         &Holder {
             point: foreign::Point::new(1, 2),
             meters: foreign::Meters(3),

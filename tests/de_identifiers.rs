@@ -1,6 +1,9 @@
 //! Enums declared as field or variant identifiers: read from a name, bytes or an index.
 #![deny(warnings)]
 
+mod common;
+
+use common::{invalid_type, invalid_value};
 use tamro_derive::Deserialize;
 use tamro_test::{from_tokens, Error, Token};
 
@@ -60,20 +63,6 @@ enum Colour {
 #[derive(Deserialize, Debug, PartialEq)]
 #[tamro(variant_identifier)]
 enum Nothing {}
-
-fn invalid_value(unexpected: &str, expected: &str) -> Error {
-    Error::InvalidValue {
-        unexpected: unexpected.to_owned(),
-        expected: expected.to_owned(),
-    }
-}
-
-fn invalid_type(unexpected: &str, expected: &str) -> Error {
-    Error::InvalidType {
-        unexpected: unexpected.to_owned(),
-        expected: expected.to_owned(),
-    }
-}
 
 #[test]
 fn a_field_identifier_reads_names_aliases_bytes_and_indices() {

@@ -2,24 +2,13 @@
 //! and unknown keys, defaults, borrowed fields and flattened fields.
 #![deny(warnings)]
 
+mod common;
+
+use common::{invalid_length, invalid_type, map_of, seq_of};
 use std::borrow::Cow;
 use std::collections::BTreeMap;
 use tamro_derive::Deserialize;
 use tamro_test::{assert_de_error, assert_de_tokens, from_tokens, Error, Token};
-
-fn invalid_length(len: usize, expected: &str) -> Error {
-    Error::InvalidLength {
-        len,
-        expected: expected.to_owned(),
-    }
-}
-
-fn invalid_type(unexpected: &str, expected: &str) -> Error {
-    Error::InvalidType {
-        unexpected: unexpected.to_owned(),
-        expected: expected.to_owned(),
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Missing keys
@@ -139,18 +128,6 @@ struct Keys {
 struct StrictKeys {
     a: u8,
     b: u8,
-}
-
-fn map_of(entries: &[(Token, u8)]) -> Vec<Token> {
-    let mut tokens = vec![Token::Map {
-        len: Some(entries.len()),
-    }];
-    for (key, value) in entries {
-        tokens.push(*key);
-        tokens.push(Token::U8(*value));
-    }
-    tokens.push(Token::MapEnd);
-    tokens
 }
 
 #[test]
@@ -342,15 +319,6 @@ impl Default for DefaultedSeq {
     fn default() -> Self {
         DefaultedSeq { a: 4, b: 5 }
     }
-}
-
-fn seq_of(values: &[u8]) -> Vec<Token> {
-    let mut tokens = vec![Token::Seq {
-        len: Some(values.len()),
-    }];
-    tokens.extend(values.iter().map(|v| Token::U8(*v)));
-    tokens.push(Token::SeqEnd);
-    tokens
 }
 
 #[test]

@@ -78,43 +78,6 @@ struct Generic<T> {
     list: Vec<T>,
 }
 
-mod foreign {
-    #[derive(Debug, PartialEq)]
-    pub struct Point {
-        x: u8,
-        pub y: u8,
-    }
-
-    impl Point {
-        pub fn new(x: u8, y: u8) -> Self {
-            Point { x, y }
-        }
-        pub fn x(&self) -> u8 {
-            self.x
-        }
-    }
-}
-
-#[derive(Serialize, Deserialize)]
-#[tamro(remote = "foreign::Point")]
-struct PointDef {
-    #[tamro(getter = "foreign::Point::x")]
-    x: u8,
-    y: u8,
-}
-
-impl From<PointDef> for foreign::Point {
-    fn from(def: PointDef) -> Self {
-        foreign::Point::new(def.x, def.y)
-    }
-}
-
-#[derive(Serialize, Deserialize, Debug, PartialEq)]
-struct Holder {
-    #[tamro(with = "PointDef")]
-    point: foreign::Point,
-}
-
 #[test]
 fn struct_forms_round_trip_through_their_tokens() {
     assert_tokens(&Unit, &[Token::UnitStruct { name: "Unit" }]);
@@ -215,28 +178,6 @@ fn struct_forms_round_trip_through_their_tokens() {
         ],
     );
     assert_tokens(&Converted(1, 2), &[Token::U16(0x0102)]);
-    assert_tokens(
-        &Holder {
-            point: foreign::Point::new(1, 2),
-        },
-        &[
-            Token::Struct {
-                name: "Holder",
-                len: 1,
-            },
-            Token::Str("point"),
-            Token::Struct {
-                name: "PointDef",
-                len: 2,
-            },
-            Token::Str("x"),
-            Token::U8(1),
-            Token::Str("y"),
-            Token::U8(2),
-            Token::StructEnd,
-            Token::StructEnd,
-        ],
-    );
     assert_tokens(
         &Generic {
             value: 1u8,

@@ -98,19 +98,7 @@ CodeFragment de_struct_body(const DeTarget& target, const std::vector<Field>& fi
   TokenSequence out = de_struct_field_identifier(entries, attrs, has_flatten).as_statements();
   TokenSequence methods;
   if (site.kind != StructSite::Kind::UntaggedVariant && !has_flatten) {
-    methods = target.quote(
-        R"rs(
-        #[inline]
-        fn visit_seq<__A>(self, #seq_param: __A) -> PRIVATE::Result<Self::Value, __A::Error>
-        where
-            __A: _tamro::de::SeqAccess<#de>,
-        {
-            #seq_body
-        }
-    )rs",
-        {{"seq_param", entries.empty() ? gen::quote("_") : gen::quote("mut __seq")},
-         {"seq_body",
-          de_seq_visit_body(constructor, target, fields, true, attrs, expecting).as_statements()}});
+    methods = de_visit_seq_method(constructor, target, fields, true, attrs, expecting);
   }
   methods.append(target.quote(
       R"rs(

@@ -115,8 +115,7 @@ TokenSequence seq_element_binding(const DeTarget& target, const Field& field, st
       {{"binding", binding}, {"value", std::move(value)}, {"missing", std::move(missing)}});
 }
 
-}  // namespace
-
+// The statements of `visit_seq`: the container default, one `let` per field, then the value.
 CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget& target,
                                const std::vector<Field>& fields, bool is_struct,
                                const ContainerAttrs& attrs, std::string_view expecting) {
@@ -151,6 +150,26 @@ CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget&
   return CodeFragment::statement_block(std::move(out));
 }
 
+}  // namespace
+
+TokenSequence de_visit_seq_method(const TokenSequence& constructor, const DeTarget& target,
+                                  const std::vector<Field>& fields, bool is_struct,
+                                  const ContainerAttrs& attrs, std::string_view expecting) {
+  return target.quote(
+      R"rs(
+      #[inline]
+      fn visit_seq<__A>(self, #seq_param: __A) -> PRIVATE::Result<Self::Value, __A::Error>
+      where
+          __A: _tamro::de::SeqAccess<#de>,
+      {
+          #seq_body
+      }
+  )rs",
+      {{"seq_param", kept_count(fields) > 0 ? gen::quote("mut __seq") : gen::quote("_")},
+       {"seq_body", de_seq_visit_body(constructor, target, fields, is_struct, attrs, expecting)
+                        .as_statements()}});
+}
+
 CodeFragment de_tuple_body(const DeTarget& target, const std::vector<Field>& fields,
                            const ContainerAttrs& attrs, TupleSite site) {
   if (any_flattened_field(fields)) panic("tuples and tuple variants cannot have flatten fields");
@@ -161,19 +180,7 @@ CodeFragment de_tuple_body(const DeTarget& target, const std::vector<Field>& fie
 
   TokenSequence methods;
   if (newtype) methods = de_newtype_struct_method(constructor, target, fields[0]);
-  methods.append(target.quote(
-      R"rs(
-      #[inline]
-      fn visit_seq<__A>(self, #seq_param: __A) -> PRIVATE::Result<Self::Value, __A::Error>
-      where
-          __A: _tamro::de::SeqAccess<#de>,
-      {
-          #seq_body
-      }
-  )rs",
-      {{"seq_param", kept > 0 ? gen::quote("mut __seq") : gen::quote("_")},
-       {"seq_body",
-        de_seq_visit_body(constructor, target, fields, false, attrs, expecting).as_statements()}}));
+  methods.append(de_visit_seq_method(constructor, target, fields, false, attrs, expecting));
   TokenSequence out = visitor_frame(target, expecting, std::move(methods));
 
   const syntax::TokenTree count = syntax::usize_lit(kept);
