@@ -258,8 +258,28 @@ impl TryFrom<i64> for Positive {
     }
 }
 
+// Conversions serve enums too.
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(from = "bool")]
+enum Switch {
+    Off,
+    On,
+}
+
+impl From<bool> for Switch {
+    fn from(on: bool) -> Self {
+        if on {
+            Switch::On
+        } else {
+            Switch::Off
+        }
+    }
+}
+
 #[test]
 fn from_and_try_from_convert_what_their_type_reads() {
+    assert_de_tokens(&Switch::On, &[Token::Bool(true)]);
+    assert_de_tokens(&Switch::Off, &[Token::Bool(false)]);
     assert_de_tokens(&Widened(300), &[Token::U8(3)]);
     assert_de_tokens(&Positive(3), &[Token::I64(3)]);
     assert_de_error::<Positive>(
