@@ -258,11 +258,11 @@ CodeFragment de_declared_identifier_body(const DeTarget& target,
 struct IdentifierVisitorSpec {
   TokenSequence value_path;  // written before `::IDENT` in every arm
   bool is_variant = false;
-  std::optional<TokenSequence> fallthrough;
-  std::optional<TokenSequence> borrowed_fallthrough;
+  std::optional<TokenSequence> fallthrough = std::nullopt;
+  std::optional<TokenSequence> borrowed_fallthrough = std::nullopt;
   // Every unrecognised key is captured as content in `__Field::__other`.
   bool collect_other = false;
-  std::optional<std::string_view> expecting;
+  std::optional<std::string_view> expecting = std::nullopt;
   // The lifetime the borrowed methods take their input for: the one the visitor's
   // implementation declares.
   syntax::LifetimeName lifetime;
