@@ -199,6 +199,9 @@ CodeFragment de_map_visit_body(const TokenSequence& constructor, const DeTarget&
 // ---------------------------------------------------------------------------------------------
 // Missing fields, defaults and deserialize-with wrappers.
 
+// `PATH()` of a `default = "PATH"`, the parentheses at the path.
+TokenSequence default_path_call(const syntax::ExpressionPath& path);
+
 // The value of a field the input did not hold: its default, the container default's member,
 // or the missing-field error. Always an expression.
 CodeFragment absent_field_expr(const Field& field, const ContainerAttrs& attrs);
