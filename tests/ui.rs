@@ -4,6 +4,8 @@
 //!
 //! Each diagnostic is one line per primary span, `LINE:COL-LINE:COL: LEVEL[CODE]: MESSAGE`
 //! (columns as rustc counts them, from 1; a span in another file is prefixed with that file).
+//! Labelled secondary spans in the case's own source follow, indented, as
+//! `  LINE:COL-LINE:COL: label: TEXT`.
 //! A case that compiles cleanly has an empty expected file. `TAMRO_BLESS=1` writes the expected
 //! files from the current output (review them before committing); `TAMRO_UI_FILTER=text` runs
 //! only the cases whose path contains the text.
@@ -156,17 +158,28 @@ fn render_diagnostic(diagnostic: &Diagnostic, case: &Path, out: &mut String) {
         };
         let _ = writeln!(
             out,
-            "{}{}:{}-{}:{}: {}{}: {}",
+            "{}{}: {}{}: {}",
             prefix,
-            span.line_start,
-            span.column_start,
-            span.line_end,
-            span.column_end,
+            span_range(span),
             level,
             code,
             message
         );
     }
+    // Where the case's own source is labelled beside the primary span (the field or path a
+    // generated call was attributed to), the label is part of what the user sees.
+    for (span, label) in &diagnostic.labels {
+        if Path::new(&span.file) == case {
+            let _ = writeln!(out, "  {}: label: {}", span_range(span), label);
+        }
+    }
+}
+
+fn span_range(span: &support::SpanAt) -> String {
+    format!(
+        "{}:{}-{}:{}",
+        span.line_start, span.column_start, span.line_end, span.column_end
+    )
 }
 
 /// A line diff by longest common subsequence; cases have few lines, so quadratic is fine.

@@ -228,6 +228,8 @@ pub struct Diagnostic {
     pub code: Option<String>,
     pub message: String,
     pub primary: Vec<PrimarySpan>,
+    /// Secondary spans that carry a label, with the label.
+    pub labels: Vec<(SpanAt, String)>,
     pub rendered: String,
 }
 
@@ -309,11 +311,20 @@ fn diagnostic_from_json(json: &Json) -> Diagnostic {
             }
         })
         .collect();
+    let labels = spans
+        .iter()
+        .filter(|span| span.get("is_primary").and_then(Json::as_bool) != Some(true))
+        .filter_map(|span| {
+            let label = span.get("label").and_then(Json::as_str)?;
+            Some((span_and_expansion_sites(span).remove(0), label.to_string()))
+        })
+        .collect();
     Diagnostic {
         level: text("level"),
         code,
         message: text("message"),
         primary,
+        labels,
         rendered: text("rendered"),
     }
 }
