@@ -22,6 +22,7 @@ mod support;
 use std::fmt::Write as _;
 use std::sync::OnceLock;
 use std::time::Instant;
+use support::items::exact::inexact;
 use support::items::generate::{generate_crate, Caps, WORDS};
 use support::items::model::{Crate, DeriveKind, DERIVES};
 use support::items::render::{render_crate, RenderOptions, PRELUDE};
@@ -52,14 +53,15 @@ const KNOWN_FAULTS: &[KnownFault] = &[
     },
     KnownFault {
         signature: "error[deprecated]: use of deprecated field",
-        detail: &["in this macro invocation"],
-        what: "Deserialize of a struct with a `#[deprecated]` field defined by a `macro_rules!` \
-               warns at the field: `macro_rules! m { () => { #[derive(Deserialize)] pub struct \
-               C { #[deprecated] pub y: u8 } } } m!();`",
+        detail: &[],
+        what: "Deserialize uses a `#[deprecated]` field under the field's own span (the struct \
+               literal in a `macro_rules!` item, `__default.field` with a container default), \
+               and the deprecation allowance never looks at fields: `#[derive(Deserialize)] \
+               #[tamro(default)] struct S { #[tamro(skip_deserializing)] #[deprecated] f: u8 }`",
     },
     KnownFault {
         signature: "lifetime may not live long enough",
-        detail: &["#[tamro(skip_deserializing)]"],
+        detail: &["#[tamro(skip"],
         what: "Deserialize of a newtype struct whose one field skips deserializing still reads \
                the field in `visit_newtype_struct`, so the field type must deserialize after all: \
                `struct S(#[tamro(skip_deserializing)] pub &'static [u8]);`",
@@ -144,6 +146,8 @@ struct Stats {
     round_trip_values: usize,
     /// The derives' messages, with numbers and names folded, and how often each came.
     messages: std::collections::BTreeMap<String, usize>,
+    /// Why items were left out of the round trip, and how often.
+    inexact: std::collections::BTreeMap<String, usize>,
 }
 
 struct Campaign {
@@ -214,6 +218,13 @@ fn run_campaign() -> Campaign {
             stats.accepted_by_both += judgement.accepted.iter().filter(|a| a.len() == 2).count();
             for message in &judgement.messages {
                 *stats.messages.entry(message_kind(message)).or_default() += 1;
+            }
+            for item in &krate.items {
+                if let Some(reason) = inexact(&krate, item.id) {
+                    // Reasons found in a dependency count under that dependency's reason.
+                    let reason = reason.rsplit(": ").next().unwrap_or(&reason).to_string();
+                    *stats.inexact.entry(reason).or_default() += 1;
+                }
             }
             if judgement.library.is_some() {
                 let ran = round_trip
@@ -393,13 +404,19 @@ fn summary(campaign: &Campaign) -> String {
         .iter()
         .map(|(m, n)| format!("\n  {:5} {}", n, m))
         .collect();
+    let mut reasons: Vec<(&String, &usize)> = s.inexact.iter().collect();
+    reasons.sort_by(|a, b| b.1.cmp(a.1));
+    let reasons: String = reasons
+        .iter()
+        .map(|(m, n)| format!("\n  {:5} {}", n, m))
+        .collect();
     let known: String = campaign
         .known
         .iter()
         .map(|(fault, n)| format!("\n  {:5} {}", n, fault.what))
         .collect();
     format!(
-        "property campaign: seed {:#x}, {} items in {} crates, {:.1} s; rejected by Serialize {}, by Deserialize {}; accepted by both {}; impls generated for {:?}; round trip: {} types, {} values; known faults (reported, not failing):{}\nthe derives' messages:{}",
+        "property campaign: seed {:#x}, {} items in {} crates, {:.1} s; rejected by Serialize {}, by Deserialize {}; accepted by both {}; impls generated for {:?}; round trip: {} types, {} values; known faults (reported, not failing):{}\nleft out of the round trip:{}\nthe derives' messages:{}",
         campaign.seed,
         s.items,
         s.crates,
@@ -411,6 +428,7 @@ fn summary(campaign: &Campaign) -> String {
         s.round_trip_items,
         s.round_trip_values,
         known,
+        reasons,
         kinds
     )
 }

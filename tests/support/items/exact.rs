@@ -33,26 +33,25 @@ fn names_agree(attrs: &[Attr]) -> bool {
 }
 
 fn body_inexact(krate: &Crate, item: &Item) -> Option<String> {
+    let mut attrs: &[Attr] = &item.attrs;
     if item.conversion() == Some(Conversion::Proxy) {
-        // The proxy has the same body without attributes, but its own name.
+        // Values go through the proxy both ways or not at all: it has the item's body with its
+        // field and variant attributes, but its own name and none of the container's.
         let both = has_attr(&item.attrs, "into")
             && (has_attr(&item.attrs, "from") || has_attr(&item.attrs, "try_from"));
         if !both {
             return Some("written and read through different types".into());
         }
-        return item
-            .fields()
-            .iter()
-            .find_map(|f| type_inexact(krate, &f.ty, item));
+        attrs = &[];
     }
-    if !names_agree(&item.attrs) {
+    if !names_agree(attrs) {
         return Some("names differ between writing and reading".into());
     }
-    let container_default = has_attr(&item.attrs, "default");
-    let deny_unknown = has_attr(&item.attrs, "deny_unknown_fields");
+    let container_default = has_attr(attrs, "default");
+    let deny_unknown = has_attr(attrs, "deny_unknown_fields");
     match &item.body {
         Body::Struct { shape, fields } => {
-            if !item.is_enum() && has_attr(&item.attrs, "tag") && deny_unknown {
+            if has_attr(attrs, "tag") && deny_unknown {
                 return Some("the tag of a struct is an unknown field when read".into());
             }
             let cx = FieldsCx {
@@ -60,11 +59,11 @@ fn body_inexact(krate: &Crate, item: &Item) -> Option<String> {
                 item,
                 container_default,
                 deny_unknown,
-                struct_tag: has_attr(&item.attrs, "tag"),
+                struct_tag: has_attr(attrs, "tag"),
             };
             fields_inexact(&cx, *shape, fields)
         }
-        Body::Enum { variants } => enum_inexact(krate, item, variants, deny_unknown),
+        Body::Enum { variants } => enum_inexact(krate, item, attrs, variants, deny_unknown),
     }
 }
 
@@ -274,11 +273,12 @@ fn variant_class(krate: &Crate, variant: &Variant) -> Class {
 fn enum_inexact(
     krate: &Crate,
     item: &Item,
+    attrs: &[Attr],
     variants: &[Variant],
     deny_unknown: bool,
 ) -> Option<String> {
-    let untagged_enum = has_attr(&item.attrs, "untagged");
-    let internal = has_attr(&item.attrs, "tag") && !has_attr(&item.attrs, "content");
+    let untagged_enum = has_attr(attrs, "untagged");
+    let internal = has_attr(attrs, "tag") && !has_attr(attrs, "content");
     let generated: Vec<&Variant> = variants
         .iter()
         .filter(|v| variant_is_generated(v))

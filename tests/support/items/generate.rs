@@ -813,7 +813,9 @@ impl Generator {
     }
 
     fn rename(&mut self, key: &'static str) -> Attr {
-        match self.rng.below(5) {
+        // Names that differ between the two sides make a round trip inexact; most renames
+        // keep them equal.
+        match self.rng.weighted(&[10, 10, 10, 15, 55]) {
             0 => Attr::pair(key, Some(self.names.fresh("n")), None),
             1 => Attr::pair(key, None, Some(self.names.fresh("n"))),
             2 => Attr::pair(
@@ -821,6 +823,10 @@ impl Generator {
                 Some(self.names.fresh("n")),
                 Some(self.names.fresh("n")),
             ),
+            3 => {
+                let name = self.names.fresh("n");
+                Attr::pair(key, Some(name.clone()), Some(name))
+            }
             _ => Attr::str(key, self.names.fresh("n")),
         }
     }
@@ -829,14 +835,12 @@ impl Generator {
         if self.rng.chance(1) {
             return Attr::str(key, "Title Case");
         }
-        match self.rng.below(4) {
-            0 => Attr::pair(key, Some(self.rng.pick(RULES).to_string()), None),
-            1 => Attr::pair(
-                key,
-                Some(self.rng.pick(RULES).to_string()),
-                Some(self.rng.pick(RULES).to_string()),
-            ),
-            _ => Attr::str(key, *self.rng.pick(RULES)),
+        let rule = self.rng.pick(RULES).to_string();
+        match self.rng.weighted(&[10, 10, 15, 65]) {
+            0 => Attr::pair(key, Some(rule), None),
+            1 => Attr::pair(key, Some(rule), Some(self.rng.pick(RULES).to_string())),
+            2 => Attr::pair(key, Some(rule.clone()), Some(rule)),
+            _ => Attr::str(key, rule),
         }
     }
 
@@ -970,7 +974,8 @@ impl Generator {
                 // The renderer gives the foreign type a private field and this getter.
                 attrs.push(Attr::str("getter", String::new()));
             }
-        } else if self.rng.rarely(2) {
+        } else if !remote_struct && self.rng.rarely(2) {
+            // Out of place: the front end rejects a getter outside a remote struct.
             attrs.push(Attr::str("getter", "crate::default_value"));
         }
     }
@@ -1284,7 +1289,11 @@ pub fn item_borrows(item: &Item, items: &[Item]) -> bool {
 /// `'static`. Another item cannot hold it without saying so in a bound the generator does not
 /// write.
 pub fn deserializes_only_from_static(item: &Item, items: &[Item]) -> bool {
-    item.fields().iter().any(|field| {
+    // A field that skips deserializing borrows nothing (its variant's skip does not count).
+    let read = |field: &&&Field| {
+        !has_attr(&field.attrs, "skip") && !has_attr(&field.attrs, "skip_deserializing")
+    };
+    item.fields().iter().filter(read).any(|field| {
         let borrow_all = has_attr(&field.attrs, "borrow");
         borrows_static(&field.ty, items, borrow_all)
     })

@@ -384,7 +384,8 @@ enum AttrFilter {
     All,
     /// No helper attributes, but the item's own (`deprecated`, discriminants, macro types).
     Plain,
-    /// `borrow`, and the `with` that reaches a foreign type.
+    /// The helper attributes of fields and variants but `getter`: a proxy copies them, so that
+    /// its derives ask of the parameters what the item's do.
     ForCopies,
     None,
 }
@@ -407,10 +408,7 @@ impl Fields<'_> {
                 let kept: Vec<Attr> = field
                     .attrs
                     .iter()
-                    .filter(|a| {
-                        a.key == "borrow"
-                            || (a.key == "with" && matches!(field.ty, Ty::Foreign(..)))
-                    })
+                    .filter(|a| a.key != "getter")
                     .cloned()
                     .collect();
                 tamro_attrs(&kept, indent)
@@ -521,13 +519,7 @@ fn definition(
                         out.push_str("    #[deprecated]\n");
                     }
                 } else if fields.attrs == AttrFilter::ForCopies {
-                    let kept: Vec<Attr> = variant
-                        .attrs
-                        .iter()
-                        .filter(|a| a.key == "borrow")
-                        .cloned()
-                        .collect();
-                    out.push_str(&tamro_attrs(&kept, "    "));
+                    out.push_str(&tamro_attrs(&variant.attrs, "    "));
                 }
                 let body = fields.list(variant.shape, &variant.fields, "    ", false, private);
                 let discriminant = match variant.discriminant {
