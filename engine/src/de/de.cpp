@@ -91,22 +91,14 @@ GenericParams bounded_de_generics(const Container& container, const BorrowMode& 
   }
   const syntax::SyntaxPath deserialize_path = gen::parse_bound_path(
       mode.is_static() ? "_tamro::Deserialize<'static>" : "_tamro::Deserialize<'de>");
-  generics = gen::bound_used_type_params(container, generics, wants_deserialize_bound,
-                                         deserialize_path);
-  const bool transparent_fills_defaults = attrs.is_transparent() && !attrs.default_kind().is_absent();
+  generics =
+      gen::bound_used_type_params(container, generics, wants_deserialize_bound, deserialize_path);
+  const bool transparent_fills_defaults =
+      attrs.is_transparent() && !attrs.default_kind().is_absent();
   return gen::bound_used_type_params(
       container, generics,
       transparent_fills_defaults ? wants_transparent_default_bound : wants_default_bound,
       default_path);
-}
-
-// Enums other than declared identifiers get their bodies from the enum generators; until those
-// exist such an enum expands to nothing, so that crates deriving on them still build.
-bool awaits_enum_generator(const Container& container) {
-  const ContainerAttrs& attrs = container.attributes;
-  return container.body.is_enum() && !attrs.is_transparent() && attrs.from_type() == nullptr &&
-         attrs.try_from_type() == nullptr &&
-         attrs.identifier_kind() == internals::IdentifierKind::NotIdentifier;
 }
 
 TokenSequence deserialize_method(const Container& container, const syntax::ParsedItem& item,
@@ -175,7 +167,8 @@ namespace {
 GenericParams with_first_param(const GenericParams& generics, syntax::LifetimeParam param) {
   GenericParams result = generics;
   auto& params = result.params;
-  if (!params.items.empty()) params.separators.insert(params.separators.begin(), syntax::Punct::make(","));
+  if (!params.items.empty())
+    params.separators.insert(params.separators.begin(), syntax::Punct::make(","));
   params.items.insert(params.items.begin(), syntax::GenericParam(std::move(param)));
   return result;
 }
@@ -264,7 +257,6 @@ syntax::Result<TokenSequence> build_deserialize_impl(syntax::ParsedItem& item) {
       item, internals::DeriveKind::Deserialize, private_ident, check_de_preconditions);
   if (!model) return std::move(model).error();
   const Container& container = *model;
-  if (awaits_enum_generator(container)) return TokenSequence();
 
   const DeTarget target = DeTarget::from_container(container);
   DeGenericsSplit split = de_generics_split(target);

@@ -191,6 +191,11 @@ CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget&
 CodeFragment de_struct_body(const DeTarget& target, const std::vector<Field>& fields,
                             const ContainerAttrs& attrs, StructSite site);
 
+// The body of an enum that is no declared identifier, by its tagging; the variants from the
+// first one marked `untagged` on are tried after the tagged ones, against the buffered input.
+CodeFragment de_enum_body(const DeTarget& target, const std::vector<Variant>& variants,
+                          const ContainerAttrs& attrs);
+
 // The statements of a `visit_map` reading `fields` by key.
 CodeFragment de_map_visit_body(const TokenSequence& constructor, const DeTarget& target,
                                const std::vector<Field>& fields, const ContainerAttrs& attrs,

@@ -1,0 +1,81 @@
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "de/enum_.hpp"
+#include "gen/quote.hpp"
+#include "gen/values.hpp"
+#include "panic.hpp"
+#include "syntax/printer.hpp"
+
+namespace tamro::de {
+namespace {
+
+using internals::Shape;
+
+// Reads the variant from `__deserializer`, rebound to the content the tag was taken out of.
+CodeFragment internally_tagged_variant_case(const DeTarget& target, const Variant& variant,
+                                            const ContainerAttrs& attrs) {
+  if (const syntax::ExpressionPath* path = variant.attributes.deserialize_with_path()) {
+    return CodeFragment::statement_block(target.quote(
+        "PRIVATE::Result::map(#path(__deserializer), #rebuild)",
+        {{"path", *path}, {"rebuild", variant_rebuild_closure(target, variant, false)}}));
+  }
+  switch (internals::shape_for_deserialize(variant)) {
+    case Shape::Struct:
+      return de_struct_body(target, variant.fields, attrs,
+                            StructSite::internal_variant(variant.identifier));
+    case Shape::Tuple: unreachable("checked in tamro_derive_internals");
+    case Shape::Newtype:
+      return untagged_newtype_attempt(variant.identifier, target, variant.fields.front());
+    case Shape::Unit:
+      return CodeFragment::statement_block(
+          target.quote(R"rs(
+          _tamro::Deserializer::deserialize_any(
+              __deserializer,
+              PRIVATE::de::InternallyTaggedUnitVisitor::new(#type_name, #variant_name))?;
+          PRIVATE::Ok(#value)
+      )rs",
+                       {{"type_name", target.display_name()},
+                        {"variant_name", variant.identifier.text()},
+                        {"value", unit_variant_value(target, variant, attrs)}}));
+  }
+  unreachable();
+}
+
+}  // namespace
+
+CodeFragment de_internally_tagged_body(const DeTarget& target, VariantList variants,
+                                       const ContainerAttrs& attrs, std::string_view tag) {
+  VariantIdentifierParts identifier = de_variant_identifier(variants);
+  std::vector<TokenSequence> arms;
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    const Variant& variant = variants[i];
+    if (variant.attributes.skips_deserializing()) continue;
+    arms.push_back(gen::quote(
+        "__Field::#member => #case",
+        {{"member", gen::numbered_field_ident(i)},
+         {"case", internally_tagged_variant_case(target, variant, attrs).as_match_arm()}}));
+  }
+  const std::string expecting = attrs.expecting_text()
+                                    ? std::string(*attrs.expecting_text())
+                                    : "internally tagged enum " + target.display_name();
+
+  TokenSequence out = std::move(identifier.identifier_enum_code).as_statements();
+  out.append(std::move(identifier.names_const));
+  out.append(target.quote(R"rs(
+      let (__tag, __content) = _tamro::Deserializer::deserialize_any(
+          __deserializer,
+          PRIVATE::de::TaggedContentVisitor::<__Field>::new(#tag, #expecting))?;
+      let __deserializer = PRIVATE::de::ContentDeserializer::<__D::Error>::new(__content);
+
+      match __tag {
+          #(#arms)*
+      }
+  )rs",
+                          {{"tag", tag}, {"expecting", expecting}, {"arms", std::move(arms)}}));
+  return CodeFragment::statement_block(std::move(out));
+}
+
+}  // namespace tamro::de
