@@ -232,6 +232,9 @@ VariantWrapperParts make_variant_deserialize_with_wrapper(const DeTarget& target
                                                           const Variant& variant,
                                                           const syntax::ExpressionPath& path);
 
+// The type of a variant's field values together: `(A, B)`, `A` for one field, `()` for none.
+TokenSequence variant_field_types(const Variant& variant);
+
 // `|__wrap| VALUE_PATH::VARIANT(...)` rebuilding the variant from a tuple of its field values
 // (`__wrap.value` of a wrapper when `from_wrapper`, else `__wrap: (TYPES)` itself).
 TokenSequence variant_rebuild_closure(const DeTarget& target, const Variant& variant,

@@ -45,6 +45,9 @@ CodeFragment de_untagged_body(const DeTarget& target, VariantList variants,
 // One variant read from the local `__deserializer`, whose value is a `Result` of the container.
 CodeFragment untagged_variant_attempt(const DeTarget& target, const Variant& variant,
                                       const ContainerAttrs& attrs);
+// A variant read from `__deserializer` by its `deserialize_with` function.
+CodeFragment variant_deserialize_with_attempt(const DeTarget& target, const Variant& variant,
+                                              const syntax::ExpressionPath& path);
 // The one field of a newtype variant read from `__deserializer` and wrapped in the variant.
 CodeFragment untagged_newtype_attempt(const syntax::Identifier& variant_ident,
                                       const DeTarget& target, const Field& field);

@@ -18,9 +18,7 @@ using internals::Shape;
 CodeFragment internally_tagged_variant_case(const DeTarget& target, const Variant& variant,
                                             const ContainerAttrs& attrs) {
   if (const syntax::ExpressionPath* path = variant.attributes.deserialize_with_path()) {
-    return CodeFragment::statement_block(target.quote(
-        "PRIVATE::Result::map(#path(__deserializer), #rebuild)",
-        {{"path", *path}, {"rebuild", variant_rebuild_closure(target, variant, false)}}));
+    return variant_deserialize_with_attempt(target, variant, *path);
   }
   switch (internals::shape_for_deserialize(variant)) {
     case Shape::Struct:

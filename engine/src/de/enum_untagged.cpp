@@ -49,9 +49,7 @@ CodeFragment de_untagged_body(const DeTarget& target, VariantList variants,
 CodeFragment untagged_variant_attempt(const DeTarget& target, const Variant& variant,
                                       const ContainerAttrs& attrs) {
   if (const syntax::ExpressionPath* path = variant.attributes.deserialize_with_path()) {
-    return CodeFragment::statement_block(target.quote(
-        "PRIVATE::Result::map(#path(__deserializer), #rebuild)",
-        {{"path", *path}, {"rebuild", variant_rebuild_closure(target, variant, false)}}));
+    return variant_deserialize_with_attempt(target, variant, *path);
   }
   switch (internals::shape_for_deserialize(variant)) {
     case Shape::Unit:
@@ -80,15 +78,33 @@ CodeFragment untagged_variant_attempt(const DeTarget& target, const Variant& var
   unreachable();
 }
 
+// The function's result is bound with the type it must have (`__D` is the deserializer type
+// parameter wherever an attempt runs, and every deserializer an attempt reads from has its error
+// type), so that a function of another type is reported at its call, which is at the path.
+CodeFragment variant_deserialize_with_attempt(const DeTarget& target, const Variant& variant,
+                                              const syntax::ExpressionPath& path) {
+  return CodeFragment::statement_block(
+      target.quote(R"rs(
+      let __value: PRIVATE::Result<#types, __D::Error> = #path #@path_span((__deserializer));
+      PRIVATE::Result::map(__value, #rebuild)
+  )rs",
+                   {{"types", variant_field_types(variant)},
+                    {"path", path},
+                    {"path_span", gen::span_of(path)},
+                    {"rebuild", variant_rebuild_closure(target, variant, false)}}));
+}
+
 CodeFragment untagged_newtype_attempt(const syntax::Identifier& variant_ident,
                                       const DeTarget& target, const Field& field) {
   if (const syntax::ExpressionPath* path = field.attributes.deserialize_with_path()) {
-    return CodeFragment::statement_block(
-        target.quote(R"rs(
-        let __value: PRIVATE::Result<#ty, _> = #path(__deserializer);
+    return CodeFragment::statement_block(target.quote(R"rs(
+        let __value: PRIVATE::Result<#ty, __D::Error> = #path #@path_span((__deserializer));
         PRIVATE::Result::map(__value, #value_path::#variant)
     )rs",
-                     {{"ty", *field.type}, {"path", *path}, {"variant", variant_ident}}));
+                                                      {{"ty", *field.type},
+                                                       {"path", *path},
+                                                       {"path_span", gen::span_of(*path)},
+                                                       {"variant", variant_ident}}));
   }
   return CodeFragment::expression(target.quote(R"rs(
       PRIVATE::Result::map(

@@ -16,12 +16,12 @@ CodeFragment absent_field_expr(const Field& field, const ContainerAttrs& attrs) 
   const internals::FieldDefault& default_kind = field_attrs.default_kind();
   const syntax::Span field_span = gen::span_of(*field.source_field);
   if (default_kind.is_type_default()) {
-    return CodeFragment::expression(
-        gen::quote("#@field_span(PRIVATE::Default::default)()", {{"field_span", field_span}}));
+    return CodeFragment::expression(gen::quote("#@field_span(PRIVATE::Default::default)()",
+                                               {{"field_span", field_span}}));
   }
   if (const syntax::ExpressionPath* path = default_kind.path()) {
-    return CodeFragment::expression(
-        gen::quote("#path #@path_span(())", {{"path", *path}, {"path_span", gen::span_of(*path)}}));
+    return CodeFragment::expression(gen::quote(
+        "#path #@path_span(())", {{"path", *path}, {"path_span", gen::span_of(*path)}}));
   }
   if (!attrs.default_kind().is_absent()) {
     return CodeFragment::expression(
@@ -29,9 +29,9 @@ CodeFragment absent_field_expr(const Field& field, const ContainerAttrs& attrs) 
   }
   const syntax::TokenTree name = gen::name_literal(field_attrs.naming().name_when_deserializing());
   if (field_attrs.deserialize_with_path() != nullptr) {
-    return CodeFragment::expression(
-        gen::quote("return PRIVATE::Err(<__A::Error as _tamro::de::Error>::missing_field(#name))",
-                   {{"name", name}}));
+    return CodeFragment::expression(gen::quote(
+        "return PRIVATE::Err(<__A::Error as _tamro::de::Error>::missing_field(#name))",
+        {{"name", name}}));
   }
   return CodeFragment::expression(gen::quote("#@field_span(PRIVATE::de::missing_field)(#name)?",
                                              {{"field_span", field_span}, {"name", name}}));
@@ -41,8 +41,7 @@ DeserializeWithWrapper make_deserialize_with_wrapper(const DeTarget& target,
                                                      TokenSequence value_type,
                                                      const syntax::ExpressionPath& path) {
   DeserializeWithWrapper wrapper;
-  wrapper.declaration = target.quote(
-      R"rs(
+  wrapper.declaration = target.quote(R"rs(
       #[doc(hidden)]
       struct __DeserializeWith #impl_generics #where_clause {
           value: #value_type,
@@ -64,7 +63,9 @@ DeserializeWithWrapper make_deserialize_with_wrapper(const DeTarget& target,
           }
       }
   )rs",
-      {{"value_type", std::move(value_type)}, {"path", path}, {"path_span", gen::span_of(path)}});
+                                     {{"value_type", std::move(value_type)},
+                                      {"path", path},
+                                      {"path_span", gen::span_of(path)}});
   wrapper.wrapper_type = target.quote("__DeserializeWith #type_generics_de");
   return wrapper;
 }
@@ -75,11 +76,9 @@ DeserializeWithWrapper make_field_deserialize_with_wrapper(const DeTarget& targe
   return make_deserialize_with_wrapper(target, syntax::to_tokens(field_type), path);
 }
 
-namespace {
-
 // `(A, B)`: every field type, skipped ones included, `()` for none. One field gives its type
 // alone: `(A)` is that type too, but written so it warns of unused parentheses.
-TokenSequence field_types_tuple(const Variant& variant) {
+TokenSequence variant_field_types(const Variant& variant) {
   if (variant.fields.size() == 1) return syntax::to_tokens(*variant.fields.front().type);
   std::vector<TokenSequence> types;
   types.reserve(variant.fields.size());
@@ -87,22 +86,20 @@ TokenSequence field_types_tuple(const Variant& variant) {
   return gen::quote("(#(#types),*)", {{"types", std::move(types)}});
 }
 
-}  // namespace
-
 VariantWrapperParts make_variant_deserialize_with_wrapper(const DeTarget& target,
                                                           const Variant& variant,
                                                           const syntax::ExpressionPath& path) {
   DeserializeWithWrapper wrapper =
-      make_deserialize_with_wrapper(target, field_types_tuple(variant), path);
+      make_deserialize_with_wrapper(target, variant_field_types(variant), path);
   return VariantWrapperParts{std::move(wrapper.declaration), std::move(wrapper.wrapper_type),
                              variant_rebuild_closure(target, variant, true)};
 }
 
 TokenSequence variant_rebuild_closure(const DeTarget& target, const Variant& variant,
                                       bool from_wrapper) {
-  TokenSequence arg = from_wrapper
-                          ? gen::quote("__wrap")
-                          : gen::quote("__wrap: #types", {{"types", field_types_tuple(variant)}});
+  TokenSequence arg = from_wrapper ? gen::quote("__wrap")
+                                   : gen::quote("__wrap: #types",
+                                                {{"types", variant_field_types(variant)}});
   const TokenSequence source = from_wrapper ? gen::quote("__wrap.value") : gen::quote("__wrap");
   // One field is read from SOURCE itself: a one-field value type is no tuple.
   const bool single = variant.fields.size() == 1;
