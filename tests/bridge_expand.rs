@@ -69,25 +69,26 @@ fn items_with_every_token_kind_expand() {
     assert!(substituted.count.is_none());
 }
 
-/// The proc-macro library that cargo built for this test, beside the test binary.
-fn derive_library() -> PathBuf {
+/// The newest library of crate `name` that cargo built for this test, beside the test binary.
+fn built_library(name: &str, suffix: &str) -> PathBuf {
     let deps = std::env::current_exe()
         .unwrap()
         .parent()
         .unwrap()
         .to_path_buf();
+    let prefix = format!("lib{}-", name);
     std::fs::read_dir(&deps)
         .unwrap()
         .map(|entry| entry.unwrap().path())
         .filter(|path| {
-            let name = path.file_name().unwrap().to_string_lossy();
-            name.starts_with("libtamro_derive-") && name.ends_with(std::env::consts::DLL_SUFFIX)
+            let file = path.file_name().unwrap().to_string_lossy();
+            file.starts_with(&prefix) && file.ends_with(suffix)
         })
         .max_by_key(|path| path.metadata().unwrap().modified().unwrap())
-        .expect("libtamro_derive in the test's deps directory")
+        .unwrap_or_else(|| panic!("lib{} in the test's deps directory", name))
 }
 
-/// Compiles `source` as a library crate that can use the derive; returns rustc's short-format
+/// Compiles `source` as a library crate that can use the derive and the runtime; returns rustc's short-format
 /// diagnostics, or None when it compiled.
 fn compile(name: &str, source: &str) -> Option<String> {
     let dir = std::env::temp_dir().join(format!("tamro_bridge_{}_{}", name, std::process::id()));
@@ -104,7 +105,16 @@ fn compile(name: &str, source: &str) -> Option<String> {
             name,
         ])
         .arg("--extern")
-        .arg(format!("tamro_derive={}", derive_library().display()))
+        .arg(format!(
+            "tamro_derive={}",
+            built_library("tamro_derive", std::env::consts::DLL_SUFFIX).display()
+        ))
+        // The expansion links the runtime under its own name.
+        .arg("--extern")
+        .arg(format!(
+            "tamro={}",
+            built_library("tamro", ".rlib").display()
+        ))
         .arg("--out-dir")
         .arg(&dir)
         .arg(&file)

@@ -182,11 +182,11 @@ CodeFragment de_unit_struct_body(const DeTarget& target, const Container& contai
 CodeFragment de_tuple_body(const DeTarget& target, const std::vector<Field>& fields,
                            const ContainerAttrs& attrs, TupleSite site);
 
-// The statements of a `visit_seq` reading `fields` in order; `is_struct` builds the value with
-// named members. `expecting` is the body's expecting text, the base of the length messages.
-CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget& target,
-                               const std::vector<Field>& fields, bool is_struct,
-                               const ContainerAttrs& attrs, std::string_view expecting);
+// `#[inline] fn visit_seq<__A>(...)` reading `fields` in order; `is_struct` builds the value
+// with named members. `expecting` is the body's expecting text, the base of the length messages.
+TokenSequence de_visit_seq_method(const TokenSequence& constructor, const DeTarget& target,
+                                  const std::vector<Field>& fields, bool is_struct,
+                                  const ContainerAttrs& attrs, std::string_view expecting);
 
 CodeFragment de_struct_body(const DeTarget& target, const std::vector<Field>& fields,
                             const ContainerAttrs& attrs, StructSite site);
