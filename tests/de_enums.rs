@@ -6,6 +6,9 @@ use std::borrow::Cow;
 use std::collections::BTreeMap;
 use std::fmt::Debug;
 
+mod common;
+
+use common::{invalid_length, invalid_type, invalid_value};
 use tamro_derive::{Deserialize, Serialize};
 use tamro_test::{
     assert_de_error, assert_de_tokens, assert_ser_tokens, assert_tokens, from_tokens, Error, Token,
@@ -48,20 +51,6 @@ fn unknown_variant(variant: &str, expected: &'static [&'static str]) -> Error {
     Error::UnknownVariant {
         variant: variant.to_owned(),
         expected,
-    }
-}
-
-fn invalid_type(unexpected: &str, expected: &str) -> Error {
-    Error::InvalidType {
-        unexpected: unexpected.to_owned(),
-        expected: expected.to_owned(),
-    }
-}
-
-fn invalid_length(len: usize, expected: &str) -> Error {
-    Error::InvalidLength {
-        len,
-        expected: expected.to_owned(),
     }
 }
 
@@ -277,10 +266,7 @@ fn externally_tagged_errors_name_the_kept_variants() {
         ),
         (
             &[Token::Enum { name: "Ext" }, Token::U32(6)],
-            Error::InvalidValue {
-                unexpected: "integer `6`".to_owned(),
-                expected: "variant index 0 <= i < 6".to_owned(),
-            },
+            invalid_value("integer `6`", "variant index 0 <= i < 6"),
         ),
         (&[Token::U8(1)], invalid_type("integer `1`", "enum Ext")),
         (
@@ -492,10 +478,7 @@ fn an_enum_without_kept_variants_accepts_no_variant() {
     );
     assert_de_error::<AllSkipped>(
         &[Token::Enum { name: "AllSkipped" }, Token::U32(0)],
-        Error::InvalidValue {
-            unexpected: "integer `0`".to_owned(),
-            expected: "variant index 0 <= i < 0".to_owned(),
-        },
+        invalid_value("integer `0`", "variant index 0 <= i < 0"),
     );
 }
 
@@ -719,7 +702,7 @@ const INT_VARIANTS: &[&str] = &[
     "Unit", "Struct", "Holds", "Map", "Aliased", "also", "FilledIn",
 ];
 
-fn map_of(entries: &[(&str, u8)]) -> BTreeMap<String, u8> {
+fn string_map(entries: &[(&str, u8)]) -> BTreeMap<String, u8> {
     entries.iter().map(|&(k, v)| (k.to_owned(), v)).collect()
 }
 
@@ -827,7 +810,7 @@ fn internally_tagged_unit_and_newtype_variants_read_the_rest_of_the_map() {
             ],
         ),
         (
-            Int::Map(map_of(&[("k", 1), ("l", 2)])),
+            Int::Map(string_map(&[("k", 1), ("l", 2)])),
             &[
                 Token::Map { len: None },
                 Token::Str("type"),
@@ -978,7 +961,7 @@ fn internally_tagged_round_trips() {
         ],
     );
     assert_tokens(
-        &Int::Map(map_of(&[("k", 1)])),
+        &Int::Map(string_map(&[("k", 1)])),
         &[
             Token::Map { len: Some(2) },
             Token::Str("type"),
@@ -1829,7 +1812,7 @@ fn mixed_tagged_input_wins_and_the_untagged_tail_comes_after() {
             ],
         ),
         (
-            Mixed::Map(map_of(&[("zzz", 1)])),
+            Mixed::Map(string_map(&[("zzz", 1)])),
             &[
                 Token::Map { len: None },
                 Token::Str("zzz"),
@@ -1838,7 +1821,7 @@ fn mixed_tagged_input_wins_and_the_untagged_tail_comes_after() {
             ],
         ),
         (
-            Mixed::Map(map_of(&[("Tagged", 1), ("x", 2)])),
+            Mixed::Map(string_map(&[("Tagged", 1), ("x", 2)])),
             &[
                 Token::Map { len: None },
                 Token::Str("Tagged"),
@@ -1983,7 +1966,7 @@ enum FlatUnt {
 
 #[test]
 fn flattened_fields_of_struct_variants_take_the_other_entries_in_every_mode() {
-    let rest = || map_of(&[("b", 2), ("c", 3)]);
+    let rest = || string_map(&[("b", 2), ("c", 3)]);
     assert_de_tokens(
         &FlatExt::V { a: 1, rest: rest() },
         &[
@@ -2069,11 +2052,11 @@ fn flattened_fields_of_struct_variants_take_the_other_entries_in_every_mode() {
 fn flattened_struct_variants_round_trip() {
     assert_round_trip(&FlatExt::V {
         a: 1,
-        rest: map_of(&[("b", 2)]),
+        rest: string_map(&[("b", 2)]),
     });
     assert_round_trip(&FlatInt::V {
         a: 1,
-        rest: map_of(&[("b", 2)]),
+        rest: string_map(&[("b", 2)]),
     });
     assert_round_trip(&FlatAdj::V {
         a: 1,
@@ -2081,7 +2064,7 @@ fn flattened_struct_variants_round_trip() {
     });
     assert_round_trip(&FlatUnt::V {
         a: 1,
-        rest: map_of(&[("b", 2)]),
+        rest: string_map(&[("b", 2)]),
     });
 }
 
