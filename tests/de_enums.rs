@@ -1224,7 +1224,7 @@ fn adjacently_tagged_missing_content_is_accepted_where_the_variant_needs_none() 
 fn adjacently_tagged_missing_tags_and_duplicate_keys() {
     let t = || Token::Str("t");
     let c = || Token::Str("c");
-    let cases: Vec<(Vec<Token>, Error)> = vec![
+    let mut cases: Vec<(Vec<Token>, Error)> = vec![
         (
             vec![Token::Map { len: None }, Token::MapEnd],
             Error::MissingField("t"),
@@ -1240,51 +1240,6 @@ fn adjacently_tagged_missing_tags_and_duplicate_keys() {
         (
             vec![Token::Map { len: None }, c(), Token::U8(1), c()],
             Error::DuplicateField("c"),
-        ),
-        // After both keys no third may follow, in either order.
-        (
-            vec![
-                Token::Map { len: None },
-                t(),
-                adj_tag(1, "Newtype"),
-                c(),
-                Token::U8(1),
-                c(),
-            ],
-            Error::DuplicateField("c"),
-        ),
-        (
-            vec![
-                Token::Map { len: None },
-                t(),
-                adj_tag(1, "Newtype"),
-                c(),
-                Token::U8(1),
-                t(),
-            ],
-            Error::DuplicateField("t"),
-        ),
-        (
-            vec![
-                Token::Map { len: None },
-                c(),
-                Token::U8(1),
-                t(),
-                adj_tag(1, "Newtype"),
-                c(),
-            ],
-            Error::DuplicateField("c"),
-        ),
-        (
-            vec![
-                Token::Map { len: None },
-                c(),
-                Token::U8(1),
-                t(),
-                adj_tag(1, "Newtype"),
-                t(),
-            ],
-            Error::DuplicateField("t"),
         ),
         (
             vec![Token::Map { len: None }, t(), Token::Str("Nope")],
@@ -1309,6 +1264,23 @@ fn adjacently_tagged_missing_tags_and_duplicate_keys() {
             invalid_type("integer `1`", "adjacently tagged enum Adj"),
         ),
     ];
+    // After both keys, in either order, neither may come again.
+    for content_first in [false, true] {
+        for (third, key) in [(t(), "t"), (c(), "c")] {
+            let tag = [t(), adj_tag(1, "Newtype")];
+            let content = [c(), Token::U8(1)];
+            let (first, second) = if content_first {
+                (content, tag)
+            } else {
+                (tag, content)
+            };
+            let mut tokens = vec![Token::Map { len: None }];
+            tokens.extend(first);
+            tokens.extend(second);
+            tokens.push(third);
+            cases.push((tokens, Error::DuplicateField(key)));
+        }
+    }
     for (tokens, expected) in cases {
         let tokens: &'static [Token] = Vec::leak(tokens);
         assert_de_error::<Adj>(tokens, expected);

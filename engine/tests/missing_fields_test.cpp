@@ -114,35 +114,43 @@ TEST(VariantRebuildClosure, rebuilds_each_variant_shape_from_a_tuple) {
   }
 }
 
-TEST(VariantDeserializeWithWrapper, wraps_the_tuple_of_every_field_type) {
-  BuiltModel built("enum E { V(A, #[tamro(skip_serializing)] B) }", DeriveKind::Deserialize);
-  ASSERT_TRUE(built.model() && built.messages().empty());
+// The wrapper around the function `f` for the first variant of `source`, compacted.
+struct CompactWrapper {
+  std::string declaration;
+  std::string wrapper_type;
+  std::string rebuild_closure;
+};
+
+CompactWrapper first_variant_wrapper(const char* source) {
+  BuiltModel built(source, DeriveKind::Deserialize);
+  if (!built.model() || !built.messages().empty()) {
+    ADD_FAILURE() << "no model of " << source;
+    return {};
+  }
   const Container& container = *built.model();
   const DeTarget target = DeTarget::from_container(container);
   const Variant& variant = container.body.as_enum()->variants.front();
   const syntax::ExpressionPath path{
       std::nullopt, syntax::SyntaxPath::from_ident(syntax::Identifier("f", syntax::Span()))};
   VariantWrapperParts parts = make_variant_deserialize_with_wrapper(target, variant, path);
-  const std::string declaration = compact(parts.declaration);
-  EXPECT_NE(declaration.find("value:(A,B),"), std::string::npos) << declaration;
-  EXPECT_NE(declaration.find("value:f(__deserializer)?,"), std::string::npos) << declaration;
-  EXPECT_EQ(compact(parts.wrapper_type), "__DeserializeWith<'de>");
-  EXPECT_EQ(compact(parts.rebuild_closure), "|__wrap|E::V(__wrap.value.0,__wrap.value.1)");
+  return {compact(parts.declaration), compact(parts.wrapper_type), compact(parts.rebuild_closure)};
+}
+
+TEST(VariantDeserializeWithWrapper, wraps_the_tuple_of_every_field_type) {
+  const CompactWrapper wrapper =
+      first_variant_wrapper("enum E { V(A, #[tamro(skip_serializing)] B) }");
+  EXPECT_NE(wrapper.declaration.find("value:(A,B),"), std::string::npos) << wrapper.declaration;
+  EXPECT_NE(wrapper.declaration.find("value:f(__deserializer)?,"), std::string::npos)
+      << wrapper.declaration;
+  EXPECT_EQ(wrapper.wrapper_type, "__DeserializeWith<'de>");
+  EXPECT_EQ(wrapper.rebuild_closure, "|__wrap|E::V(__wrap.value.0,__wrap.value.1)");
 }
 
 // `(A)` is the type `A` too, but parenthesised it would warn of unused parentheses.
 TEST(VariantDeserializeWithWrapper, holds_a_single_field_type_without_parentheses) {
-  BuiltModel built("enum E { V { a: A } }", DeriveKind::Deserialize);
-  ASSERT_TRUE(built.model() && built.messages().empty());
-  const Container& container = *built.model();
-  const DeTarget target = DeTarget::from_container(container);
-  const Variant& variant = container.body.as_enum()->variants.front();
-  const syntax::ExpressionPath path{
-      std::nullopt, syntax::SyntaxPath::from_ident(syntax::Identifier("f", syntax::Span()))};
-  const std::string declaration =
-      compact(make_variant_deserialize_with_wrapper(target, variant, path).declaration);
-  EXPECT_NE(declaration.find("value:A,"), std::string::npos) << declaration;
-  EXPECT_EQ(compact(variant_field_types(variant)), "A");
+  const CompactWrapper wrapper = first_variant_wrapper("enum E { V { a: A } }");
+  EXPECT_NE(wrapper.declaration.find("value:A,"), std::string::npos) << wrapper.declaration;
+  EXPECT_EQ(wrapper.rebuild_closure, "|__wrap|E::V{a:__wrap.value}");
 }
 
 }  // namespace

@@ -209,15 +209,8 @@ CodeFragment de_adjacently_tagged_body(const DeTarget& target, VariantList varia
                                        std::string_view content) {
   const AdjacentKeys keys{tag, content, attrs.denies_unknown_fields()};
   VariantIdentifierParts identifier = de_variant_identifier(variants);
-  std::vector<TokenSequence> seed_arms;
-  for (std::size_t i = 0; i < variants.size(); ++i) {
-    const Variant& variant = variants[i];
-    if (variant.attributes.skips_deserializing()) continue;
-    seed_arms.push_back(
-        gen::quote("__Field::#member => #attempt",
-                   {{"member", gen::numbered_field_ident(i)},
-                    {"attempt", untagged_variant_attempt(target, variant, attrs).as_match_arm()}}));
-  }
+  std::vector<TokenSequence> seed_arms =
+      kept_variant_arms(target, variants, attrs, "__Field::#member", untagged_variant_attempt);
   const std::string expecting = attrs.expecting_text()
                                     ? std::string(*attrs.expecting_text())
                                     : "adjacently tagged enum " + target.display_name();

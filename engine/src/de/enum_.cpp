@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,19 @@ VariantIdentifierParts de_variant_identifier(VariantList variants) {
       gen::quote("#[doc(hidden)] const VARIANTS: &'static [&'static str] = &[#(#names),*];",
                  {{"names", std::move(names)}}),
       make_identifier_enum(entries, false, true, std::nullopt, std::move(fallthrough))};
+}
+
+std::vector<TokenSequence> kept_variant_arms(const DeTarget& target, VariantList variants,
+                                             const ContainerAttrs& attrs, std::string_view pattern,
+                                             VariantCase case_of) {
+  const std::string arm = std::string(pattern) + " => #case";
+  std::vector<TokenSequence> arms;
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    if (variants[i].attributes.skips_deserializing()) continue;
+    arms.push_back(gen::quote(arm, {{"member", gen::numbered_field_ident(i)},
+                                    {"case", case_of(target, variants[i], attrs).as_match_arm()}}));
+  }
+  return arms;
 }
 
 TokenSequence unit_variant_value(const DeTarget& target, const Variant& variant,

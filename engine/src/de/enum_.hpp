@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "de/de_target.hpp"
 
@@ -24,6 +25,16 @@ struct VariantIdentifierParts {
   CodeFragment identifier_enum_code;
 };
 VariantIdentifierParts de_variant_identifier(VariantList variants);
+
+// What one kept variant reads: a variant case of a tagged body, or an untagged attempt.
+using VariantCase = CodeFragment (*)(const DeTarget& target, const Variant& variant,
+                                     const ContainerAttrs& attrs);
+
+// `PATTERN => CASE` for every kept variant in order: PATTERN is the template `pattern` with
+// `#member` the variant's `__Field` member, CASE what `case_of` reads, placed as a match arm.
+std::vector<TokenSequence> kept_variant_arms(const DeTarget& target, VariantList variants,
+                                             const ContainerAttrs& attrs, std::string_view pattern,
+                                             VariantCase case_of);
 
 CodeFragment de_enum_body_by_tagging(const DeTarget& target, VariantList variants,
                                      const ContainerAttrs& attrs);

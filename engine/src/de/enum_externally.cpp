@@ -91,15 +91,9 @@ CodeFragment externally_tagged_variant_case(const DeTarget& target, const Varian
 
 TokenSequence match_variants(const DeTarget& target, VariantList variants,
                              const ContainerAttrs& attrs) {
-  std::vector<TokenSequence> arms;
-  for (std::size_t i = 0; i < variants.size(); ++i) {
-    const Variant& variant = variants[i];
-    if (variant.attributes.skips_deserializing()) continue;
-    arms.push_back(gen::quote(
-        "PRIVATE::Ok((__Field::#member, __variant)) => #case",
-        {{"member", gen::numbered_field_ident(i)},
-         {"case", externally_tagged_variant_case(target, variant, attrs).as_match_arm()}}));
-  }
+  std::vector<TokenSequence> arms =
+      kept_variant_arms(target, variants, attrs, "PRIVATE::Ok((__Field::#member, __variant))",
+                        externally_tagged_variant_case);
   // Without a kept variant `__Field` has no member, and the match on it no arm.
   if (arms.empty()) {
     return gen::quote(R"rs(

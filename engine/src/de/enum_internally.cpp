@@ -47,15 +47,8 @@ CodeFragment internally_tagged_variant_case(const DeTarget& target, const Varian
 CodeFragment de_internally_tagged_body(const DeTarget& target, VariantList variants,
                                        const ContainerAttrs& attrs, std::string_view tag) {
   VariantIdentifierParts identifier = de_variant_identifier(variants);
-  std::vector<TokenSequence> arms;
-  for (std::size_t i = 0; i < variants.size(); ++i) {
-    const Variant& variant = variants[i];
-    if (variant.attributes.skips_deserializing()) continue;
-    arms.push_back(gen::quote(
-        "__Field::#member => #case",
-        {{"member", gen::numbered_field_ident(i)},
-         {"case", internally_tagged_variant_case(target, variant, attrs).as_match_arm()}}));
-  }
+  std::vector<TokenSequence> arms = kept_variant_arms(target, variants, attrs, "__Field::#member",
+                                                      internally_tagged_variant_case);
   const std::string expecting = attrs.expecting_text()
                                     ? std::string(*attrs.expecting_text())
                                     : "internally tagged enum " + target.display_name();
