@@ -413,6 +413,53 @@ struct FlattenSkipped {
     inner: Inner,
 }
 
+#[derive(Serialize)]
+enum Choice {
+    Unit,
+    Newtype(u8),
+    Tuple(u8, u8),
+}
+
+#[derive(Serialize)]
+struct FlattenedEnum {
+    a: u8,
+    #[tamro(flatten)]
+    choice: Choice,
+}
+
+#[test]
+fn a_flattened_enum_writes_its_variant_as_an_entry() {
+    let with = |entry: &[Token]| {
+        let mut tokens = vec![Token::Map { len: None }, Token::Str("a"), Token::U8(1)];
+        tokens.extend_from_slice(entry);
+        tokens.push(Token::MapEnd);
+        tokens
+    };
+    assert_ser_tokens(
+        &FlattenedEnum {
+            a: 1,
+            choice: Choice::Unit,
+        },
+        &with(&[Token::Str("Unit"), Token::Unit]),
+    );
+    assert_ser_tokens(
+        &FlattenedEnum {
+            a: 1,
+            choice: Choice::Newtype(2),
+        },
+        &with(&[Token::Str("Newtype"), Token::U8(2)]),
+    );
+    tamro_test::assert_ser_error(
+        &FlattenedEnum {
+            a: 1,
+            choice: Choice::Tuple(2, 3),
+        },
+        tamro_test::Error::Custom(
+            "can only flatten structs and maps (got a tuple variant)".to_string(),
+        ),
+    );
+}
+
 #[test]
 fn flattened_fields_write_their_entries_into_a_map() {
     let value = Flattened {

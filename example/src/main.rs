@@ -1,10 +1,5 @@
-//! Derives both traits on a few everyday types and shows them.
-//!
-//! The derives expand to nothing yet (the generators are still to come), so the values are shown
-//! with `Debug`; once the generators land, `show` prints what each value serializes to.
-
-// Until the derives generate code, nothing but `Debug` (which the lint ignores) reads the fields.
-#![allow(dead_code)]
+//! Derives both traits on a few everyday types and shows what each value serializes to in the
+//! token format of `tamro_test`.
 
 use std::collections::BTreeMap;
 use std::fmt::Debug;
@@ -53,8 +48,12 @@ where
     inner: T,
 }
 
-fn show(name: &str, value: &dyn Debug) {
+fn show<T: Debug + tamro::Serialize>(name: &str, value: &T) {
     println!("{name:>8}: {value:?}");
+    match tamro_test::to_tokens(value) {
+        Ok(tokens) => println!("{:>8}  serializes to {tokens:?}", ""),
+        Err(error) => println!("{:>8}  fails to serialize: {error}", ""),
+    }
 }
 
 fn main() {

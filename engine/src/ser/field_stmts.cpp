@@ -1,6 +1,5 @@
 #include <utility>
 
-#include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "panic.hpp"
 #include "ser/ser_target.hpp"
@@ -16,11 +15,11 @@ using syntax::TokenSequence;
 TokenSequence field_method_path(StructStateKind kind, Span span) {
   switch (kind) {
     case StructStateKind::SerializeMap:
-      return gen::quote_spanned(span, "_tamro::ser::SerializeMap::serialize_entry");
+      return syntax::quote_spanned(span, "_tamro::ser::SerializeMap::serialize_entry");
     case StructStateKind::SerializeStruct:
-      return gen::quote_spanned(span, "_tamro::ser::SerializeStruct::serialize_field");
+      return syntax::quote_spanned(span, "_tamro::ser::SerializeStruct::serialize_field");
     case StructStateKind::SerializeStructVariant:
-      return gen::quote_spanned(span, "_tamro::ser::SerializeStructVariant::serialize_field");
+      return syntax::quote_spanned(span, "_tamro::ser::SerializeStructVariant::serialize_field");
   }
   unreachable();
 }
@@ -29,9 +28,9 @@ std::optional<TokenSequence> skip_method_path(StructStateKind kind, Span span) {
   switch (kind) {
     case StructStateKind::SerializeMap: return std::nullopt;
     case StructStateKind::SerializeStruct:
-      return gen::quote_spanned(span, "_tamro::ser::SerializeStruct::skip_field");
+      return syntax::quote_spanned(span, "_tamro::ser::SerializeStruct::skip_field");
     case StructStateKind::SerializeStructVariant:
-      return gen::quote_spanned(span, "_tamro::ser::SerializeStructVariant::skip_field");
+      return syntax::quote_spanned(span, "_tamro::ser::SerializeStructVariant::skip_field");
   }
   unreachable();
 }
@@ -39,11 +38,11 @@ std::optional<TokenSequence> skip_method_path(StructStateKind kind, Span span) {
 TokenSequence element_method_path(TupleStateKind kind, Span span) {
   switch (kind) {
     case TupleStateKind::SerializeTuple:
-      return gen::quote_spanned(span, "_tamro::ser::SerializeTuple::serialize_element");
+      return syntax::quote_spanned(span, "_tamro::ser::SerializeTuple::serialize_element");
     case TupleStateKind::SerializeTupleStruct:
-      return gen::quote_spanned(span, "_tamro::ser::SerializeTupleStruct::serialize_field");
+      return syntax::quote_spanned(span, "_tamro::ser::SerializeTupleStruct::serialize_field");
     case TupleStateKind::SerializeTupleVariant:
-      return gen::quote_spanned(span, "_tamro::ser::SerializeTupleVariant::serialize_field");
+      return syntax::quote_spanned(span, "_tamro::ser::SerializeTupleVariant::serialize_field");
   }
   unreachable();
 }
@@ -193,7 +192,7 @@ std::vector<TokenSequence> ser_tuple_field_stmts(const std::vector<Field>& field
 TokenSequence ser_struct_tag_stmt(const internals::Container& container, StructStateKind kind) {
   const internals::EnumTagging& tagging = container.attributes.tagging();
   if (tagging.kind() != internals::EnumTagging::Kind::InternallyTagged) return {};
-  return gen::quote(
+  return syntax::quote(
       "#method(&mut __tamro_state, #tag, #name)?;",
       {{"method", field_method_path(kind, Span::call_site())},
        {"tag", tagging.tag()},
@@ -223,7 +222,7 @@ TokenSequence tuple_fields_len(const std::vector<Field>& fields, const SerTarget
 
 std::optional<TokenSequence> optional_mut_keyword(bool flag) {
   if (!flag) return std::nullopt;
-  return gen::quote("mut");
+  return syntax::quote("mut");
 }
 
 bool any_field_serialized(const std::vector<Field>& fields) {

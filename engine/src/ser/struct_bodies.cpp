@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "panic.hpp"
 #include "ser/ser_target.hpp"
@@ -104,8 +103,8 @@ CodeFragment ser_into_body(const SerTarget& target, const syntax::SyntaxType& in
 
 CodeFragment ser_unit_struct_body(const Container& container) {
   return CodeFragment::expression(
-      gen::quote("_tamro::Serializer::serialize_unit_struct(__serializer, #name)",
-                 {{"name", container_name(container)}}));
+      syntax::quote("_tamro::Serializer::serialize_unit_struct(__serializer, #name)",
+                    {{"name", container_name(container)}}));
 }
 
 CodeFragment ser_newtype_struct_body(const SerTarget& target, const Field& field,
