@@ -78,6 +78,14 @@ mod user {
     #[derive(Deserialize, Debug, PartialEq)]
     pub struct Tuple(pub u8, #[tamro(skip_deserializing)] pub u8);
 
+    // The implementation allows what it names of a deprecated item (which nothing else uses).
+    #[deprecated]
+    #[allow(dead_code)]
+    #[derive(Deserialize)]
+    pub struct Old {
+        pub a: u8,
+    }
+
     #[derive(Deserialize, Debug, PartialEq)]
     #[tamro(field_identifier)]
     pub enum Key {

@@ -204,6 +204,9 @@ CodeFragment de_map_visit_body(const TokenSequence& constructor, const DeTarget&
 // ---------------------------------------------------------------------------------------------
 // Missing fields, defaults and deserialize-with wrappers.
 
+// `PATH()` of a `default = "PATH"`, the parentheses at the path.
+TokenSequence default_path_call(const syntax::ExpressionPath& path);
+
 // The value of a field the input did not hold: its default, the container default's member,
 // or the missing-field error. Always an expression.
 CodeFragment absent_field_expr(const Field& field, const ContainerAttrs& attrs);
@@ -266,11 +269,11 @@ CodeFragment de_declared_identifier_body(const DeTarget& target,
 struct IdentifierVisitorSpec {
   TokenSequence value_path;  // written before `::IDENT` in every arm
   bool is_variant = false;
-  std::optional<TokenSequence> fallthrough;
-  std::optional<TokenSequence> borrowed_fallthrough;
+  std::optional<TokenSequence> fallthrough = std::nullopt;
+  std::optional<TokenSequence> borrowed_fallthrough = std::nullopt;
   // Every unrecognised key is captured as content in `__Field::__other`.
   bool collect_other = false;
-  std::optional<std::string_view> expecting;
+  std::optional<std::string_view> expecting = std::nullopt;
   // The lifetime the borrowed methods take their input for: the one the visitor's
   // implementation declares.
   syntax::LifetimeName lifetime;

@@ -31,8 +31,7 @@ TokenSequence transparent_member_init(const Field& field, const Field& transpare
     return gen::quote("#member: PRIVATE::Default::default()", {{"member", member}});
   }
   if (const syntax::ExpressionPath* path = default_kind.path()) {
-    return gen::quote("#member: #path #@path_span(())",
-                      {{"member", member}, {"path", *path}, {"path_span", gen::span_of(*path)}});
+    return gen::quote("#member: #call", {{"member", member}, {"call", default_path_call(*path)}});
   }
   // A skipped field under a container default: the container value is not built here, so a
   // field other than a marker takes its type's default.

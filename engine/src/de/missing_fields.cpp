@@ -11,6 +11,10 @@ namespace tamro::de {
 
 using internals::Shape;
 
+TokenSequence default_path_call(const syntax::ExpressionPath& path) {
+  return gen::quote("#path #@path_span(())", {{"path", path}, {"path_span", gen::span_of(path)}});
+}
+
 CodeFragment absent_field_expr(const Field& field, const ContainerAttrs& attrs) {
   const internals::FieldAttrs& field_attrs = field.attributes;
   const internals::FieldDefault& default_kind = field_attrs.default_kind();
@@ -20,8 +24,7 @@ CodeFragment absent_field_expr(const Field& field, const ContainerAttrs& attrs) 
         gen::quote("#@field_span(PRIVATE::Default::default)()", {{"field_span", field_span}}));
   }
   if (const syntax::ExpressionPath* path = default_kind.path()) {
-    return CodeFragment::expression(
-        gen::quote("#path #@path_span(())", {{"path", *path}, {"path_span", gen::span_of(*path)}}));
+    return CodeFragment::expression(default_path_call(*path));
   }
   if (!attrs.default_kind().is_absent()) {
     return CodeFragment::expression(

@@ -64,8 +64,7 @@ TokenSequence absent_seq_element_expr(std::size_t index, const Field& field,
                       {{"field_span", gen::span_of(*field.source_field)}});
   }
   if (const syntax::ExpressionPath* path = default_kind.path()) {
-    return gen::quote("#path #@path_span(())",
-                      {{"path", *path}, {"path_span", gen::span_of(*path)}});
+    return default_path_call(*path);
   }
   if (!attrs.default_kind().is_absent()) {
     return gen::quote("__default.#member", {{"member", gen::member_token(field.member)}});
