@@ -2113,6 +2113,21 @@ enum GenericUntagged<'a, T> {
     Text(&'a str),
 }
 
+#[derive(Deserialize, Debug, PartialEq)]
+enum GenericMixed<'a, T, const N: usize>
+where
+    T: Clone,
+{
+    Bytes([u8; N]),
+    #[tamro(untagged)]
+    Value(T),
+    #[tamro(untagged)]
+    Named {
+        t: T,
+        s: &'a str,
+    },
+}
+
 #[test]
 fn generic_enums_bound_only_the_parameters_they_read() {
     assert_de_tokens(
@@ -2142,6 +2157,33 @@ fn generic_enums_bound_only_the_parameters_they_read() {
     );
     assert_de_tokens(&GenericUntagged::<u8>::Text("x"), &[Token::Str("x")]);
     assert_de_tokens(&GenericUntagged::<u8>::Value(1), &[Token::U8(1)]);
+    assert_de_tokens(
+        &GenericMixed::<bool, 2>::Bytes([1, 2]),
+        &[
+            Token::NewtypeVariant {
+                name: "GenericMixed",
+                index: 0,
+                variant: "Bytes",
+            },
+            Token::Tuple { len: 2 },
+            Token::U8(1),
+            Token::U8(2),
+            Token::TupleEnd,
+        ],
+    );
+    assert_de_tokens(&GenericMixed::<bool, 2>::Value(true), &[Token::Bool(true)]);
+    let named: GenericMixed<bool, 2> = GenericMixed::Named { t: false, s: "s" };
+    assert_de_tokens(
+        &named,
+        &[
+            Token::Map { len: None },
+            Token::Str("t"),
+            Token::Bool(false),
+            Token::Str("s"),
+            Token::Str("s"),
+            Token::MapEnd,
+        ],
+    );
 }
 
 mod foreign {
@@ -2228,4 +2270,109 @@ fn remote_enums_build_the_foreign_type() {
     ] {
         assert_round_trip(&UsesForeign { shape, wrapped });
     }
+}
+
+// --- deprecated and raw-named variants ---
+
+#[derive(Deserialize, Debug, PartialEq)]
+enum DeprecatedExt {
+    #[deprecated]
+    Old,
+    New(u8),
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(tag = "t")]
+enum DeprecatedInt {
+    #[deprecated]
+    Old,
+    New {
+        x: u8,
+    },
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(tag = "t", content = "c")]
+enum DeprecatedAdj {
+    #[deprecated]
+    Old,
+    New(u8),
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(untagged)]
+enum DeprecatedUnt {
+    #[deprecated]
+    Old,
+    New(u8),
+}
+
+#[test]
+#[allow(deprecated)]
+fn deprecated_variants_are_built_without_warnings() {
+    assert_de_tokens(
+        &DeprecatedExt::Old,
+        &[Token::UnitVariant {
+            name: "DeprecatedExt",
+            index: 0,
+            variant: "Old",
+        }],
+    );
+    assert_de_tokens(
+        &DeprecatedInt::Old,
+        &[
+            Token::Map { len: None },
+            Token::Str("t"),
+            Token::Str("Old"),
+            Token::MapEnd,
+        ],
+    );
+    assert_de_tokens(
+        &DeprecatedAdj::Old,
+        &[
+            Token::Map { len: None },
+            Token::Str("t"),
+            Token::Str("Old"),
+            Token::MapEnd,
+        ],
+    );
+    assert_de_tokens(&DeprecatedUnt::Old, &[Token::Unit]);
+    assert_de_tokens(&DeprecatedUnt::New(1), &[Token::U8(1)]);
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[allow(non_camel_case_types)]
+#[tamro(tag = "t", content = "c")]
+enum RawNames {
+    r#type,
+    r#struct { r#fn: u8 },
+}
+
+#[test]
+fn raw_named_variants_and_fields_are_read_by_their_plain_names() {
+    assert_de_rows(&[
+        (
+            RawNames::r#type,
+            &[
+                Token::Map { len: None },
+                Token::Str("t"),
+                Token::Str("type"),
+                Token::MapEnd,
+            ],
+        ),
+        (
+            RawNames::r#struct { r#fn: 1 },
+            &[
+                Token::Map { len: None },
+                Token::Str("t"),
+                Token::Str("struct"),
+                Token::Str("c"),
+                Token::Map { len: None },
+                Token::Str("fn"),
+                Token::U8(1),
+                Token::MapEnd,
+                Token::MapEnd,
+            ],
+        ),
+    ]);
 }
