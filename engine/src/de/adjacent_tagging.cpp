@@ -102,8 +102,10 @@ TokenSequence missing_content(const DeTarget& target, VariantList variants,
                                   {{"member", ident}, {"variant", variant.identifier}}));
     } else if (variant.shape == Shape::Newtype &&
                variant.attributes.deserialize_with_path() == nullptr) {
+      // The field's type is only inferred here: the whole call stands at the variant, so that a
+      // field type that does not deserialize is reported there.
       arms.push_back(
-          target.quote("__Field::#member => #@variant_span(PRIVATE::de::missing_field)(#content)"
+          target.quote("__Field::#member => #@variant_span(PRIVATE::de::missing_field(#content))"
                        ".map(#value_path::#variant),",
                        {{"member", ident},
                         {"variant_span", gen::span_of(*variant.source_variant)},
