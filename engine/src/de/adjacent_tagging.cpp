@@ -213,9 +213,7 @@ CodeFragment de_adjacently_tagged_body(const DeTarget& target, VariantList varia
   VariantIdentifierParts identifier = de_variant_identifier(variants);
   std::vector<TokenSequence> seed_arms =
       kept_variant_arms(target, variants, attrs, "__Field::#member", untagged_variant_attempt);
-  const std::string expecting = attrs.expecting_text()
-                                    ? std::string(*attrs.expecting_text())
-                                    : "adjacently tagged enum " + target.display_name();
+  const std::string expecting = enum_expecting(target, attrs, "adjacently tagged enum");
   TokenSequence visit_map = visit_map_body(target, variants, keys, !seed_arms.empty());
 
   TokenSequence out = std::move(identifier.identifier_enum_code).as_statements();

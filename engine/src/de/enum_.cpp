@@ -73,6 +73,12 @@ VariantIdentifierParts de_variant_identifier(VariantList variants) {
       make_identifier_enum(entries, false, true, std::nullopt, std::move(fallthrough))};
 }
 
+std::string enum_expecting(const DeTarget& target, const ContainerAttrs& attrs,
+                           std::string_view what) {
+  if (attrs.expecting_text()) return std::string(*attrs.expecting_text());
+  return std::string(what) + " " + target.display_name();
+}
+
 std::vector<TokenSequence> kept_variant_arms(const DeTarget& target, VariantList variants,
                                              const ContainerAttrs& attrs, std::string_view pattern,
                                              VariantCase case_of) {

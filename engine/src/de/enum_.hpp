@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct VariantIdentifierParts {
   CodeFragment identifier_enum_code;
 };
 VariantIdentifierParts de_variant_identifier(VariantList variants);
+
+// The container's `expecting` text, or `what` and the type's name: "enum E".
+std::string enum_expecting(const DeTarget& target, const ContainerAttrs& attrs,
+                           std::string_view what);
 
 // What one kept variant reads: a variant case of a tagged body, or an untagged attempt.
 using VariantCase = CodeFragment (*)(const DeTarget& target, const Variant& variant,

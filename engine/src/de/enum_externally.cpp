@@ -1,4 +1,3 @@
-#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,8 +114,7 @@ TokenSequence match_variants(const DeTarget& target, VariantList variants,
 
 CodeFragment de_externally_tagged_body(const DeTarget& target, VariantList variants,
                                        const ContainerAttrs& attrs) {
-  const std::string expecting = attrs.expecting_text() ? std::string(*attrs.expecting_text())
-                                                       : "enum " + target.display_name();
+  const std::string expecting = enum_expecting(target, attrs, "enum");
   VariantIdentifierParts identifier = de_variant_identifier(variants);
   TokenSequence out = std::move(identifier.identifier_enum_code).as_statements();
   out.append(

@@ -1,13 +1,10 @@
-#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "de/enum_.hpp"
 #include "gen/quote.hpp"
-#include "gen/values.hpp"
 #include "panic.hpp"
-#include "syntax/printer.hpp"
 
 namespace tamro::de {
 namespace {
@@ -49,9 +46,7 @@ CodeFragment de_internally_tagged_body(const DeTarget& target, VariantList varia
   VariantIdentifierParts identifier = de_variant_identifier(variants);
   std::vector<TokenSequence> arms = kept_variant_arms(target, variants, attrs, "__Field::#member",
                                                       internally_tagged_variant_case);
-  const std::string expecting = attrs.expecting_text()
-                                    ? std::string(*attrs.expecting_text())
-                                    : "internally tagged enum " + target.display_name();
+  const std::string expecting = enum_expecting(target, attrs, "internally tagged enum");
 
   TokenSequence out = std::move(identifier.identifier_enum_code).as_statements();
   out.append(std::move(identifier.names_const));

@@ -21,9 +21,7 @@ CodeFragment de_untagged_body(const DeTarget& target, VariantList variants,
     attempts.push_back(untagged_variant_attempt(target, variant, attrs).as_expression());
   }
   const std::string message =
-      attrs.expecting_text()
-          ? std::string(*attrs.expecting_text())
-          : "data did not match any variant of untagged enum " + target.display_name();
+      enum_expecting(target, attrs, "data did not match any variant of untagged enum");
   // From the second statement on, `__deserializer` reads the buffer by reference, so that every
   // attempt reads the same input.
   return CodeFragment::statement_block(gen::quote(R"rs(
