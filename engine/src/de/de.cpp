@@ -91,9 +91,10 @@ GenericParams bounded_de_generics(const Container& container, const BorrowMode& 
   }
   const syntax::SyntaxPath deserialize_path = gen::parse_bound_path(
       mode.is_static() ? "_tamro::Deserialize<'static>" : "_tamro::Deserialize<'de>");
-  generics = gen::bound_used_type_params(container, generics, wants_deserialize_bound,
-                                         deserialize_path);
-  const bool transparent_fills_defaults = attrs.is_transparent() && !attrs.default_kind().is_absent();
+  generics =
+      gen::bound_used_type_params(container, generics, wants_deserialize_bound, deserialize_path);
+  const bool transparent_fills_defaults =
+      attrs.is_transparent() && !attrs.default_kind().is_absent();
   return gen::bound_used_type_params(
       container, generics,
       transparent_fills_defaults ? wants_transparent_default_bound : wants_default_bound,
@@ -175,7 +176,8 @@ namespace {
 GenericParams with_first_param(const GenericParams& generics, syntax::LifetimeParam param) {
   GenericParams result = generics;
   auto& params = result.params;
-  if (!params.items.empty()) params.separators.insert(params.separators.begin(), syntax::Punct::make(","));
+  if (!params.items.empty())
+    params.separators.insert(params.separators.begin(), syntax::Punct::make(","));
   params.items.insert(params.items.begin(), syntax::GenericParam(std::move(param)));
   return result;
 }

@@ -182,11 +182,11 @@ CodeFragment de_unit_struct_body(const DeTarget& target, const Container& contai
 CodeFragment de_tuple_body(const DeTarget& target, const std::vector<Field>& fields,
                            const ContainerAttrs& attrs, TupleSite site);
 
-// The statements of a `visit_seq` reading `fields` in order; `is_struct` builds the value with
-// named members. `expecting` is the body's expecting text, the base of the length messages.
-CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget& target,
-                               const std::vector<Field>& fields, bool is_struct,
-                               const ContainerAttrs& attrs, std::string_view expecting);
+// `#[inline] fn visit_seq<__A>(...)` reading `fields` in order; `is_struct` builds the value
+// with named members. `expecting` is the body's expecting text, the base of the length messages.
+TokenSequence de_visit_seq_method(const TokenSequence& constructor, const DeTarget& target,
+                                  const std::vector<Field>& fields, bool is_struct,
+                                  const ContainerAttrs& attrs, std::string_view expecting);
 
 CodeFragment de_struct_body(const DeTarget& target, const std::vector<Field>& fields,
                             const ContainerAttrs& attrs, StructSite site);
@@ -198,6 +198,9 @@ CodeFragment de_map_visit_body(const TokenSequence& constructor, const DeTarget&
 
 // ---------------------------------------------------------------------------------------------
 // Missing fields, defaults and deserialize-with wrappers.
+
+// `PATH()` of a `default = "PATH"`, the parentheses at the path.
+TokenSequence default_path_call(const syntax::ExpressionPath& path);
 
 // The value of a field the input did not hold: its default, the container default's member,
 // or the missing-field error. Always an expression.
@@ -258,11 +261,11 @@ CodeFragment de_declared_identifier_body(const DeTarget& target,
 struct IdentifierVisitorSpec {
   TokenSequence value_path;  // written before `::IDENT` in every arm
   bool is_variant = false;
-  std::optional<TokenSequence> fallthrough;
-  std::optional<TokenSequence> borrowed_fallthrough;
+  std::optional<TokenSequence> fallthrough = std::nullopt;
+  std::optional<TokenSequence> borrowed_fallthrough = std::nullopt;
   // Every unrecognised key is captured as content in `__Field::__other`.
   bool collect_other = false;
-  std::optional<std::string_view> expecting;
+  std::optional<std::string_view> expecting = std::nullopt;
   // The lifetime the borrowed methods take their input for: the one the visitor's
   // implementation declares.
   syntax::LifetimeName lifetime;

@@ -31,8 +31,7 @@ TokenSequence transparent_member_init(const Field& field, const Field& transpare
     return gen::quote("#member: PRIVATE::Default::default()", {{"member", member}});
   }
   if (const syntax::ExpressionPath* path = default_kind.path()) {
-    return gen::quote("#member: #path #@path_span(())",
-                      {{"member", member}, {"path", *path}, {"path_span", gen::span_of(*path)}});
+    return gen::quote("#member: #call", {{"member", member}, {"call", default_path_call(*path)}});
   }
   // A skipped field under a container default: the container value is not built here, so a
   // field other than a marker takes its type's default.
@@ -63,12 +62,13 @@ CodeFragment de_transparent_body(const Container& container, const DeTarget& tar
   }
   std::vector<TokenSequence> inits;
   inits.reserve(body->fields.size());
-  for (const Field& field : body->fields) inits.push_back(transparent_member_init(field, *transparent));
-  return CodeFragment::statement_block(target.quote(R"rs(
+  for (const Field& field : body->fields)
+    inits.push_back(transparent_member_init(field, *transparent));
+  return CodeFragment::statement_block(
+      target.quote(R"rs(
       PRIVATE::Result::map(#path(__deserializer), |__transparent| #value_path { #(#inits),* })
   )rs",
-                                                    {{"path", std::move(path)},
-                                                     {"inits", std::move(inits)}}));
+                   {{"path", std::move(path)}, {"inits", std::move(inits)}}));
 }
 
 CodeFragment de_from_body(const syntax::SyntaxType& from_type) {
@@ -95,7 +95,8 @@ CodeFragment de_container_body(const Container& container, const DeTarget& targe
   const ContainerAttrs& attrs = container.attributes;
   if (attrs.is_transparent()) return de_transparent_body(container, target);
   if (const syntax::SyntaxType* from = attrs.from_type()) return de_from_body(*from);
-  if (const syntax::SyntaxType* try_from = attrs.try_from_type()) return de_try_from_body(*try_from);
+  if (const syntax::SyntaxType* try_from = attrs.try_from_type())
+    return de_try_from_body(*try_from);
   if (attrs.identifier_kind() != internals::IdentifierKind::NotIdentifier) {
     const internals::ContainerBody::Enum* body = container.body.as_enum();
     if (body == nullptr) unreachable("checked in tamro_derive_internals");
@@ -105,11 +106,9 @@ CodeFragment de_container_body(const Container& container, const DeTarget& targe
   // The entry leaves other enums to the enum generators.
   if (body == nullptr) unreachable("enum bodies come from the enum generators");
   switch (body->shape) {
-    case Shape::Struct:
-      return de_struct_body(target, body->fields, attrs, StructSite::top_level());
+    case Shape::Struct: return de_struct_body(target, body->fields, attrs, StructSite::top_level());
     case Shape::Tuple:
-    case Shape::Newtype:
-      return de_tuple_body(target, body->fields, attrs, TupleSite::top_level());
+    case Shape::Newtype: return de_tuple_body(target, body->fields, attrs, TupleSite::top_level());
     case Shape::Unit: return de_unit_struct_body(target, container);
   }
   unreachable();

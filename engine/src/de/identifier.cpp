@@ -31,8 +31,7 @@ IdentifierEntry identifier_entry_of_declared_variant(const Variant& variant) {
 
 // The last variant of a field identifier reads an unmatched name as its own field type;
 // `value` is the argument handed to the identifier deserializer.
-TokenSequence newtype_identifier_fallthrough(const DeTarget& target,
-                                             const syntax::Identifier& last,
+TokenSequence newtype_identifier_fallthrough(const DeTarget& target, const syntax::Identifier& last,
                                              std::string_view value) {
   return target.quote(R"rs(
       PRIVATE::Result::map(
@@ -49,12 +48,16 @@ CodeFragment make_identifier_enum(const std::vector<IdentifierEntry>& entries, b
                                   std::optional<TokenSequence> fallthrough) {
   const bool capture = has_flatten && !is_variant;
   const TokenSequence lifetime = capture ? gen::quote("<'de>") : TokenSequence();
-  IdentifierVisitorSpec spec{gen::quote("__Field"), is_variant, std::move(fallthrough),
-                             std::nullopt, capture, std::nullopt, de_lifetime()};
+  IdentifierVisitorSpec spec{.value_path = gen::quote("__Field"),
+                             .is_variant = is_variant,
+                             .fallthrough = std::move(fallthrough),
+                             .collect_other = capture,
+                             .lifetime = de_lifetime()};
   std::vector<syntax::Identifier> members;
   members.reserve(entries.size());
   for (const IdentifierEntry& entry : entries) members.push_back(entry.ident);
-  return CodeFragment::statement_block(gen::quote(R"rs(
+  return CodeFragment::statement_block(
+      gen::quote(R"rs(
       #[allow(non_camel_case_types)]
       #[doc(hidden)]
       enum __Field #lifetime {
@@ -82,12 +85,10 @@ CodeFragment make_identifier_enum(const std::vector<IdentifierEntry>& entries, b
           }
       }
   )rs",
-                                                  {{"lifetime", lifetime},
-                                                   {"members", std::move(members)},
-                                                   {"extra_member", std::move(extra_member)},
-                                                   {"methods", make_identifier_visitor_methods(
-                                                                   entries, spec)
-                                                                   .as_statements()}}));
+                 {{"lifetime", lifetime},
+                  {"members", std::move(members)},
+                  {"extra_member", std::move(extra_member)},
+                  {"methods", make_identifier_visitor_methods(entries, spec).as_statements()}}));
 }
 
 CodeFragment de_declared_identifier_body(const DeTarget& target,
@@ -126,13 +127,14 @@ CodeFragment de_declared_identifier_body(const DeTarget& target,
                                                        syntax::Span::call_site())},
                       {"names", entry_names(entries)}});
   }
-  IdentifierVisitorSpec spec{syntax::to_tokens(target.value_path),
-                             is_variant,
-                             std::move(fallthrough),
-                             std::move(borrowed_fallthrough),
-                             false,
-                             attrs.expecting_text(),
-                             target.borrow_mode.impl_lifetime()};
+  // The borrowed methods take their input for the lifetime the implementation declares:
+  // `'static` when a field borrows it.
+  IdentifierVisitorSpec spec{.value_path = syntax::to_tokens(target.value_path),
+                             .is_variant = is_variant,
+                             .fallthrough = std::move(fallthrough),
+                             .borrowed_fallthrough = std::move(borrowed_fallthrough),
+                             .expecting = attrs.expecting_text(),
+                             .lifetime = target.borrow_mode.impl_lifetime()};
   out.append(visitor_type(target, "__FieldVisitor",
                           make_identifier_visitor_methods(entries, spec).as_statements()));
   out.append(target.quote(R"rs(

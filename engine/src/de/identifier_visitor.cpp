@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,9 +42,9 @@ TokenSequence capture_methods() {
             PRIVATE::Ok(__Field::__other(PRIVATE::de::Content::#kind(__value)))
         }
     )rs",
-                    {{"name", call_site_ident(method.name)},
-                     {"param", call_site_ident(method.param)},
-                     {"kind", call_site_ident(method.kind)}}));
+                          {{"name", call_site_ident(method.name)},
+                           {"param", call_site_ident(method.param)},
+                           {"kind", call_site_ident(method.kind)}}));
   }
   out.append(gen::quote(R"rs(
       fn visit_unit<__E>(self) -> PRIVATE::Result<Self::Value, __E>
@@ -57,18 +59,26 @@ TokenSequence capture_methods() {
 
 TokenSequence identifier_index_arm(const TokenSequence& value_path, std::size_t k,
                                    const IdentifierEntry& entry) {
-  return gen::quote("#k => PRIVATE::Ok(#value_path::#ident),",
-                    {{"k", syntax::u64_lit(k)}, {"value_path", value_path}, {"ident", entry.ident}});
+  return gen::quote(
+      "#k => PRIVATE::Ok(#value_path::#ident),",
+      {{"k", syntax::u64_lit(k)}, {"value_path", value_path}, {"ident", entry.ident}});
 }
 
-// One arm per alias; `bytes` writes each alias as a byte string at the call site.
-void identifier_name_arms(TokenSequence& out, const TokenSequence& value_path,
-                          const IdentifierEntry& entry, bool bytes) {
+// The string and byte-string arms of one entry, one per alias that no earlier entry accepts: the
+// earlier arm would apply anyway, and an unreachable arm warns in the user's crate.
+void identifier_name_arms(const TokenSequence& value_path, const IdentifierEntry& entry,
+                          std::vector<std::string_view>& seen, TokenSequence& str_arms,
+                          TokenSequence& bytes_arms) {
   for (const internals::SpannedName& alias : *entry.aliases) {
-    const syntax::TokenTree literal =
-        bytes ? syntax::byte_string_lit(alias.text) : gen::name_literal(alias);
-    out.append(gen::quote("#literal => PRIVATE::Ok(#value_path::#ident),",
-                          {{"literal", literal}, {"value_path", value_path}, {"ident", entry.ident}}));
+    if (std::find(seen.begin(), seen.end(), alias.text) != seen.end()) continue;
+    seen.push_back(alias.text);
+    constexpr std::string_view arm = "#literal => PRIVATE::Ok(#value_path::#ident),";
+    str_arms.append(gen::quote(arm, {{"literal", gen::name_literal(alias)},
+                                     {"value_path", value_path},
+                                     {"ident", entry.ident}}));
+    bytes_arms.append(gen::quote(arm, {{"literal", syntax::byte_string_lit(alias.text)},
+                                       {"value_path", value_path},
+                                       {"ident", entry.ident}}));
   }
 }
 
@@ -156,12 +166,11 @@ CodeFragment make_identifier_visitor_methods(const std::vector<IdentifierEntry>&
   }
   TokenSequence str_arms;
   TokenSequence bytes_arms;
+  std::vector<std::string_view> seen;
   for (const IdentifierEntry& entry : entries) {
-    identifier_name_arms(str_arms, spec.value_path, entry, false);
-    identifier_name_arms(bytes_arms, spec.value_path, entry, true);
+    identifier_name_arms(spec.value_path, entry, seen, str_arms, bytes_arms);
   }
-  const TokenSequence lossy_stmt =
-      when(lossy, "let __value = &PRIVATE::from_utf8_lossy(__value);");
+  const TokenSequence lossy_stmt = when(lossy, "let __value = &PRIVATE::from_utf8_lossy(__value);");
 
   TokenSequence out = expecting_method(expecting);
   out.append(capture ? capture_methods() : visit_u64_method(entries, spec));
@@ -179,11 +188,10 @@ CodeFragment make_identifier_visitor_methods(const std::vector<IdentifierEntry>&
     const TokenSequence& borrowed =
         spec.borrowed_fallthrough ? *spec.borrowed_fallthrough : fallthrough;
     const TokenSequence lifetime = syntax::to_tokens(spec.lifetime);
-    out.append(name_method("visit_borrowed_str",
-                           gen::quote("&#lifetime str", {{"lifetime", lifetime}}),
-                           std::move(str_arms),
-                           when(capture, "let __value = PRIVATE::de::Content::Str(__value);"),
-                           borrowed));
+    out.append(
+        name_method("visit_borrowed_str", gen::quote("&#lifetime str", {{"lifetime", lifetime}}),
+                    std::move(str_arms),
+                    when(capture, "let __value = PRIVATE::de::Content::Str(__value);"), borrowed));
     TokenSequence borrowed_bytes_prelude = lossy_stmt;
     borrowed_bytes_prelude.append(
         when(capture, "let __value = PRIVATE::de::Content::Bytes(__value);"));

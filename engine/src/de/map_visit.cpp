@@ -27,7 +27,8 @@ TokenSequence map_key_arm(const DeTarget& target, const Field& field,
                           const syntax::Identifier& binding) {
   TokenSequence value;
   if (const syntax::ExpressionPath* path = field.attributes.deserialize_with_path()) {
-    DeserializeWithWrapper wrapper = make_field_deserialize_with_wrapper(target, *field.type, *path);
+    DeserializeWithWrapper wrapper =
+        make_field_deserialize_with_wrapper(target, *field.type, *path);
     value = gen::quote(R"rs(
         {
             #declaration
@@ -46,7 +47,8 @@ TokenSequence map_key_arm(const DeTarget& target, const Field& field,
         "#@field_span(_tamro::de::MapAccess::next_value::<)#ty #@field_span(>)(&mut __map)?",
         {{"field_span", gen::span_of(*field.source_field)}, {"ty", *field.type}});
   }
-  return gen::quote(R"rs(
+  return gen::quote(
+      R"rs(
       __Field::#binding => {
           if PRIVATE::Option::is_some(&#binding) {
               return PRIVATE::Err(<__A::Error as _tamro::de::Error>::duplicate_field(#name));
@@ -54,9 +56,9 @@ TokenSequence map_key_arm(const DeTarget& target, const Field& field,
           #binding = PRIVATE::Some(#value);
       }
   )rs",
-                    {{"binding", binding},
-                     {"name", gen::name_literal(field.attributes.naming().name_when_deserializing())},
-                     {"value", std::move(value)}});
+      {{"binding", binding},
+       {"name", gen::name_literal(field.attributes.naming().name_when_deserializing())},
+       {"value", std::move(value)}});
 }
 
 TokenSequence catch_all_arm(const ContainerAttrs& attrs, bool has_flatten) {
@@ -80,37 +82,41 @@ TokenSequence catch_all_arm(const ContainerAttrs& attrs, bool has_flatten) {
 
 TokenSequence slot_extract_stmt(const Field& field, const syntax::Identifier& binding,
                                 const ContainerAttrs& attrs) {
-  return gen::quote(R"rs(
+  return gen::quote(
+      R"rs(
       let #binding = match #binding {
           PRIVATE::Some(#binding) => #binding,
           PRIVATE::None => #absent
       };
   )rs",
-                    {{"binding", binding},
-                     {"absent", absent_field_expr(field, attrs).as_match_arm()}});
+      {{"binding", binding}, {"absent", absent_field_expr(field, attrs).as_match_arm()}});
 }
 
 TokenSequence flatten_field_stmt(const Field& field, const syntax::Identifier& binding) {
-  TokenSequence func;
+  const syntax::TokenSequence flat_map =
+      gen::quote("PRIVATE::de::FlatMapDeserializer(&mut __collect, PRIVATE::PhantomData)");
+  TokenSequence value;
   if (const syntax::ExpressionPath* path = field.attributes.deserialize_with_path()) {
-    func.append(gen::quote("#path", {{"path", *path}}));
+    // The call's parentheses and `?` at the path, as for every deserialize-with call, so that a
+    // function of the wrong type is reported there.
+    value =
+        gen::quote("#path #@path_span((#flat_map)?)",
+                   {{"path", *path}, {"path_span", gen::span_of(*path)}, {"flat_map", flat_map}});
   } else {
-    func = gen::quote("#@field_span(_tamro::de::Deserialize::deserialize)",
-                      {{"field_span", gen::span_of(*field.source_field)}});
+    value = gen::quote("#@field_span(_tamro::de::Deserialize::deserialize)(#flat_map)?",
+                       {{"field_span", gen::span_of(*field.source_field)}, {"flat_map", flat_map}});
   }
-  return gen::quote(R"rs(
-      let #binding: #ty = #func(PRIVATE::de::FlatMapDeserializer(&mut __collect, PRIVATE::PhantomData))?;
-  )rs",
-                    {{"binding", binding}, {"ty", *field.type}, {"func", std::move(func)}});
+  return gen::quote("let #binding: #ty = #value;",
+                    {{"binding", binding}, {"ty", *field.type}, {"value", std::move(value)}});
 }
 
 TokenSequence result_member_init(const Field& field, const syntax::Identifier& binding,
                                  const ContainerAttrs& attrs) {
   const syntax::TokenTree member = gen::member_token(field.member);
   if (is_skipped_field(field)) {
-    return gen::quote("#member: #absent",
-                      {{"member", member},
-                       {"absent", absent_field_expr(field, attrs).as_expression()}});
+    return gen::quote(
+        "#member: #absent",
+        {{"member", member}, {"absent", absent_field_expr(field, attrs).as_expression()}});
   }
   return gen::quote("#member: #binding", {{"member", member}, {"binding", binding}});
 }
@@ -180,8 +186,8 @@ CodeFragment de_map_visit_body(const TokenSequence& constructor, const DeTarget&
         }
     )rs"));
   }
-  TokenSequence result =
-      gen::quote("#constructor { #(#inits),* }", {{"constructor", constructor}, {"inits", std::move(inits)}});
+  TokenSequence result = gen::quote("#constructor { #(#inits),* }",
+                                    {{"constructor", constructor}, {"inits", std::move(inits)}});
   out.append(gen::quote("PRIVATE::Ok(#result)",
                         {{"result", into_container_type(target, std::move(result))}}));
   return CodeFragment::statement_block(std::move(out));

@@ -11,17 +11,20 @@ namespace tamro::de {
 
 using internals::Shape;
 
+TokenSequence default_path_call(const syntax::ExpressionPath& path) {
+  return gen::quote("#path #@path_span(())", {{"path", path}, {"path_span", gen::span_of(path)}});
+}
+
 CodeFragment absent_field_expr(const Field& field, const ContainerAttrs& attrs) {
   const internals::FieldAttrs& field_attrs = field.attributes;
   const internals::FieldDefault& default_kind = field_attrs.default_kind();
   const syntax::Span field_span = gen::span_of(*field.source_field);
   if (default_kind.is_type_default()) {
-    return CodeFragment::expression(gen::quote("#@field_span(PRIVATE::Default::default)()",
-                                               {{"field_span", field_span}}));
+    return CodeFragment::expression(
+        gen::quote("#@field_span(PRIVATE::Default::default)()", {{"field_span", field_span}}));
   }
   if (const syntax::ExpressionPath* path = default_kind.path()) {
-    return CodeFragment::expression(gen::quote(
-        "#path #@path_span(())", {{"path", *path}, {"path_span", gen::span_of(*path)}}));
+    return CodeFragment::expression(default_path_call(*path));
   }
   if (!attrs.default_kind().is_absent()) {
     return CodeFragment::expression(
@@ -29,9 +32,9 @@ CodeFragment absent_field_expr(const Field& field, const ContainerAttrs& attrs) 
   }
   const syntax::TokenTree name = gen::name_literal(field_attrs.naming().name_when_deserializing());
   if (field_attrs.deserialize_with_path() != nullptr) {
-    return CodeFragment::expression(gen::quote(
-        "return PRIVATE::Err(<__A::Error as _tamro::de::Error>::missing_field(#name))",
-        {{"name", name}}));
+    return CodeFragment::expression(
+        gen::quote("return PRIVATE::Err(<__A::Error as _tamro::de::Error>::missing_field(#name))",
+                   {{"name", name}}));
   }
   return CodeFragment::expression(gen::quote("#@field_span(PRIVATE::de::missing_field)(#name)?",
                                              {{"field_span", field_span}, {"name", name}}));
@@ -56,7 +59,7 @@ DeserializeWithWrapper make_deserialize_with_wrapper(const DeTarget& target,
               __D: _tamro::Deserializer<#de>,
           {
               PRIVATE::Ok(__DeserializeWith {
-                  value: #path #@path_span((__deserializer)?),
+                  value: #path #@path_span((#@cs(__deserializer))?),
                   phantom: PRIVATE::PhantomData,
                   lifetime: PRIVATE::PhantomData,
               })
@@ -65,7 +68,8 @@ DeserializeWithWrapper make_deserialize_with_wrapper(const DeTarget& target,
   )rs",
                                      {{"value_type", std::move(value_type)},
                                       {"path", path},
-                                      {"path_span", gen::span_of(path)}});
+                                      {"path_span", gen::span_of(path)},
+                                      {"cs", syntax::Span::call_site()}});
   wrapper.wrapper_type = target.quote("__DeserializeWith #type_generics_de");
   return wrapper;
 }
@@ -99,9 +103,9 @@ VariantWrapperParts make_variant_deserialize_with_wrapper(const DeTarget& target
 
 TokenSequence variant_rebuild_closure(const DeTarget& target, const Variant& variant,
                                       bool from_wrapper) {
-  TokenSequence arg = from_wrapper ? gen::quote("__wrap")
-                                   : gen::quote("__wrap: #types",
-                                                {{"types", field_types_tuple(variant)}});
+  TokenSequence arg = from_wrapper
+                          ? gen::quote("__wrap")
+                          : gen::quote("__wrap: #types", {{"types", field_types_tuple(variant)}});
   const TokenSequence source = from_wrapper ? gen::quote("__wrap.value") : gen::quote("__wrap");
   // One field is read from SOURCE itself: a one-field value type `(A)` is no tuple.
   const bool single = variant.fields.size() == 1;

@@ -13,8 +13,7 @@ bool is_keyed(const Field& field) {
   return !field.attributes.skips_deserializing() && !field.attributes.is_flattened();
 }
 
-std::string struct_expecting(const DeTarget& target, const ContainerAttrs& attrs,
-                             StructSite site) {
+std::string struct_expecting(const DeTarget& target, const ContainerAttrs& attrs, StructSite site) {
   if (attrs.expecting_text()) return std::string(*attrs.expecting_text());
   if (site.kind == StructSite::Kind::TopLevel) return "struct " + target.display_name();
   return "struct variant " + target.display_name() + "::" + site.variant->text();
@@ -34,8 +33,8 @@ std::vector<IdentifierEntry> keyed_entries(const std::vector<Field>& fields) {
 // unknown-field error; elsewhere (and without such an error) nothing names it, and an unread
 // constant would warn in the user's crate.
 bool fields_const_is_read(StructSite site, const ContainerAttrs& attrs) {
-  return site.kind == StructSite::Kind::TopLevel || site.kind == StructSite::Kind::ExternalVariant ||
-         attrs.denies_unknown_fields();
+  return site.kind == StructSite::Kind::TopLevel ||
+         site.kind == StructSite::Kind::ExternalVariant || attrs.denies_unknown_fields();
 }
 
 TokenSequence fields_const(const std::vector<IdentifierEntry>& entries) {
@@ -49,8 +48,8 @@ TokenSequence fields_const(const std::vector<IdentifierEntry>& entries) {
                     {{"names", std::move(names)}});
 }
 
-TokenSequence struct_dispatch(const DeTarget& target, const ContainerAttrs& attrs,
-                              StructSite site, bool has_flatten) {
+TokenSequence struct_dispatch(const DeTarget& target, const ContainerAttrs& attrs, StructSite site,
+                              bool has_flatten) {
   switch (site.kind) {
     case StructSite::Kind::TopLevel: {
       if (has_flatten) {
@@ -64,8 +63,7 @@ TokenSequence struct_dispatch(const DeTarget& target, const ContainerAttrs& attr
       if (has_flatten) {
         return target.quote("_tamro::de::VariantAccess::newtype_variant_seed(__variant, #visitor)");
       }
-      return target.quote(
-          "_tamro::de::VariantAccess::struct_variant(__variant, FIELDS, #visitor)");
+      return target.quote("_tamro::de::VariantAccess::struct_variant(__variant, FIELDS, #visitor)");
     case StructSite::Kind::InternalVariant:
     case StructSite::Kind::UntaggedVariant:
       return target.quote("_tamro::Deserializer::deserialize_any(__deserializer, #visitor)");
@@ -100,21 +98,10 @@ CodeFragment de_struct_body(const DeTarget& target, const std::vector<Field>& fi
   TokenSequence out = de_struct_field_identifier(entries, attrs, has_flatten).as_statements();
   TokenSequence methods;
   if (site.kind != StructSite::Kind::UntaggedVariant && !has_flatten) {
-    methods = target.quote(R"rs(
-        #[inline]
-        fn visit_seq<__A>(self, #seq_param: __A) -> PRIVATE::Result<Self::Value, __A::Error>
-        where
-            __A: _tamro::de::SeqAccess<#de>,
-        {
-            #seq_body
-        }
-    )rs",
-                           {{"seq_param", entries.empty() ? gen::quote("_") : gen::quote("mut __seq")},
-                            {"seq_body", de_seq_visit_body(constructor, target, fields, true, attrs,
-                                                           expecting)
-                                             .as_statements()}});
+    methods = de_visit_seq_method(constructor, target, fields, true, attrs, expecting);
   }
-  methods.append(target.quote(R"rs(
+  methods.append(target.quote(
+      R"rs(
       #[inline]
       fn visit_map<__A>(self, mut __map: __A) -> PRIVATE::Result<Self::Value, __A::Error>
       where
@@ -123,9 +110,8 @@ CodeFragment de_struct_body(const DeTarget& target, const std::vector<Field>& fi
           #map_body
       }
   )rs",
-                              {{"map_body", de_map_visit_body(constructor, target, fields, attrs,
-                                                              has_flatten)
-                                                .as_statements()}}));
+      {{"map_body",
+        de_map_visit_body(constructor, target, fields, attrs, has_flatten).as_statements()}}));
   out.append(visitor_frame(target, expecting, std::move(methods)));
   if (site.kind == StructSite::Kind::ExternalVariant && has_flatten) {
     out.append(target.quote(R"rs(

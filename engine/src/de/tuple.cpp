@@ -30,13 +30,16 @@ TokenSequence de_newtype_struct_method(const TokenSequence& constructor, const D
                                        const Field& field) {
   TokenSequence value;
   if (const syntax::ExpressionPath* path = field.attributes.deserialize_with_path()) {
-    value = gen::quote("#path #@path_span((__e)?)",
-                       {{"path", *path}, {"path_span", gen::span_of(*path)}});
+    value = gen::quote(
+        "#path #@path_span((#@cs(__e))?)",
+        {{"path", *path}, {"path_span", gen::span_of(*path)}, {"cs", syntax::Span::call_site()}});
   } else {
-    value = gen::quote("#@field_span(<)#ty #@field_span(as _tamro::Deserialize>::deserialize)(__e)?",
-                       {{"field_span", gen::span_of(*field.source_field)}, {"ty", *field.type}});
+    value =
+        gen::quote("#@field_span(<)#ty #@field_span(as _tamro::Deserialize>::deserialize)(__e)?",
+                   {{"field_span", gen::span_of(*field.source_field)}, {"ty", *field.type}});
   }
-  return target.quote(R"rs(
+  return target.quote(
+      R"rs(
       #[inline]
       fn visit_newtype_struct<__E>(self, __e: __E) -> PRIVATE::Result<Self::Value, __E::Error>
       where
@@ -46,10 +49,10 @@ TokenSequence de_newtype_struct_method(const TokenSequence& constructor, const D
           PRIVATE::Ok(#result)
       }
   )rs",
-                      {{"ty", *field.type},
-                       {"value", std::move(value)},
-                       {"result", into_container_type(target, gen::quote("#constructor(__field0)",
-                                                                 {{"constructor", constructor}}))}});
+      {{"ty", *field.type},
+       {"value", std::move(value)},
+       {"result", into_container_type(target, gen::quote("#constructor(__field0)",
+                                                         {{"constructor", constructor}}))}});
 }
 
 // The value of a kept element the sequence ended before.
@@ -61,15 +64,13 @@ TokenSequence absent_seq_element_expr(std::size_t index, const Field& field,
                       {{"field_span", gen::span_of(*field.source_field)}});
   }
   if (const syntax::ExpressionPath* path = default_kind.path()) {
-    return gen::quote("#path #@path_span(())",
-                      {{"path", *path}, {"path_span", gen::span_of(*path)}});
+    return default_path_call(*path);
   }
   if (!attrs.default_kind().is_absent()) {
     return gen::quote("__default.#member", {{"member", gen::member_token(field.member)}});
   }
-  return gen::quote(
-      "return PRIVATE::Err(_tamro::de::Error::invalid_length(#index, &#expecting))",
-      {{"index", syntax::usize_lit(index)}, {"expecting", expecting}});
+  return gen::quote("return PRIVATE::Err(_tamro::de::Error::invalid_length(#index, &#expecting))",
+                    {{"index", syntax::usize_lit(index)}, {"expecting", expecting}});
 }
 
 // The `let` of field `i`; `element` counts the elements read before it and grows past a kept one.
@@ -78,13 +79,14 @@ TokenSequence seq_element_binding(const DeTarget& target, const Field& field, st
                                   std::string_view expecting) {
   const syntax::Identifier binding = gen::numbered_field_ident(i);
   if (field.attributes.skips_deserializing()) {
-    return gen::quote("let #binding = #absent;",
-                      {{"binding", binding},
-                       {"absent", absent_field_expr(field, attrs).as_expression()}});
+    return gen::quote(
+        "let #binding = #absent;",
+        {{"binding", binding}, {"absent", absent_field_expr(field, attrs).as_expression()}});
   }
   TokenSequence value;
   if (const syntax::ExpressionPath* path = field.attributes.deserialize_with_path()) {
-    DeserializeWithWrapper wrapper = make_field_deserialize_with_wrapper(target, *field.type, *path);
+    DeserializeWithWrapper wrapper =
+        make_field_deserialize_with_wrapper(target, *field.type, *path);
     value = gen::quote(R"rs(
         {
             #declaration
@@ -102,17 +104,17 @@ TokenSequence seq_element_binding(const DeTarget& target, const Field& field, st
   }
   TokenSequence missing = absent_seq_element_expr(element, field, attrs, expecting);
   ++element;
-  return gen::quote(R"rs(
+  return gen::quote(
+      R"rs(
       let #binding = match #value {
           PRIVATE::Some(__value) => __value,
           PRIVATE::None => #missing,
       };
   )rs",
-                    {{"binding", binding}, {"value", std::move(value)}, {"missing", std::move(missing)}});
+      {{"binding", binding}, {"value", std::move(value)}, {"missing", std::move(missing)}});
 }
 
-}  // namespace
-
+// The statements of `visit_seq`: the container default, one `let` per field, then the value.
 CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget& target,
                                const std::vector<Field>& fields, bool is_struct,
                                const ContainerAttrs& attrs, std::string_view expecting) {
@@ -135,15 +137,36 @@ CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget&
     members.emplace_back().push(gen::member_token(fields[i].member));
     bindings.push_back(gen::numbered_field_ident(i));
   }
-  TokenSequence result =
-      is_struct ? gen::quote("#constructor { #(#members: #bindings),* }",
-                             {{"constructor", constructor},
-                              {"members", std::move(members)},
-                              {"bindings", bindings}})
-                : gen::quote("#constructor(#(#bindings),*)",
-                             {{"constructor", constructor}, {"bindings", bindings}});
-  out.append(gen::quote("PRIVATE::Ok(#result)", {{"result", into_container_type(target, std::move(result))}}));
+  TokenSequence result = is_struct
+                             ? gen::quote("#constructor { #(#members: #bindings),* }",
+                                          {{"constructor", constructor},
+                                           {"members", std::move(members)},
+                                           {"bindings", bindings}})
+                             : gen::quote("#constructor(#(#bindings),*)",
+                                          {{"constructor", constructor}, {"bindings", bindings}});
+  out.append(gen::quote("PRIVATE::Ok(#result)",
+                        {{"result", into_container_type(target, std::move(result))}}));
   return CodeFragment::statement_block(std::move(out));
+}
+
+}  // namespace
+
+TokenSequence de_visit_seq_method(const TokenSequence& constructor, const DeTarget& target,
+                                  const std::vector<Field>& fields, bool is_struct,
+                                  const ContainerAttrs& attrs, std::string_view expecting) {
+  return target.quote(
+      R"rs(
+      #[inline]
+      fn visit_seq<__A>(self, #seq_param: __A) -> PRIVATE::Result<Self::Value, __A::Error>
+      where
+          __A: _tamro::de::SeqAccess<#de>,
+      {
+          #seq_body
+      }
+  )rs",
+      {{"seq_param", kept_count(fields) > 0 ? gen::quote("mut __seq") : gen::quote("_")},
+       {"seq_body", de_seq_visit_body(constructor, target, fields, is_struct, attrs, expecting)
+                        .as_statements()}});
 }
 
 CodeFragment de_tuple_body(const DeTarget& target, const std::vector<Field>& fields,
@@ -156,43 +179,31 @@ CodeFragment de_tuple_body(const DeTarget& target, const std::vector<Field>& fie
 
   TokenSequence methods;
   if (newtype) methods = de_newtype_struct_method(constructor, target, fields[0]);
-  methods.append(target.quote(R"rs(
-      #[inline]
-      fn visit_seq<__A>(self, #seq_param: __A) -> PRIVATE::Result<Self::Value, __A::Error>
-      where
-          __A: _tamro::de::SeqAccess<#de>,
-      {
-          #seq_body
-      }
-  )rs",
-                              {{"seq_param", kept > 0 ? gen::quote("mut __seq") : gen::quote("_")},
-                               {"seq_body", de_seq_visit_body(constructor, target, fields, false,
-                                                              attrs, expecting)
-                                                .as_statements()}}));
+  methods.append(de_visit_seq_method(constructor, target, fields, false, attrs, expecting));
   TokenSequence out = visitor_frame(target, expecting, std::move(methods));
 
   const syntax::TokenTree count = syntax::usize_lit(kept);
   switch (site.kind) {
     case TupleSite::Kind::TopLevel: {
       const syntax::TokenTree name = gen::name_literal(attrs.naming().name_when_deserializing());
-      out.append(newtype ? target.quote(
-                               "_tamro::Deserializer::deserialize_newtype_struct(__deserializer, "
-                               "#name, #visitor)",
-                               {{"name", name}})
-                         : target.quote(
-                               "_tamro::Deserializer::deserialize_tuple_struct(__deserializer, "
-                               "#name, #count, #visitor)",
-                               {{"name", name}, {"count", count}}));
+      out.append(
+          newtype ? target.quote("_tamro::Deserializer::deserialize_newtype_struct(__deserializer, "
+                                 "#name, #visitor)",
+                                 {{"name", name}})
+                  : target.quote("_tamro::Deserializer::deserialize_tuple_struct(__deserializer, "
+                                 "#name, #count, #visitor)",
+                                 {{"name", name}, {"count", count}}));
       break;
     }
     case TupleSite::Kind::ExternalVariant:
-      out.append(target.quote(
-          "_tamro::de::VariantAccess::tuple_variant(__variant, #count, #visitor)",
-          {{"count", count}}));
+      out.append(
+          target.quote("_tamro::de::VariantAccess::tuple_variant(__variant, #count, #visitor)",
+                       {{"count", count}}));
       break;
     case TupleSite::Kind::UntaggedVariant:
-      out.append(target.quote("_tamro::Deserializer::deserialize_tuple(__deserializer, #count, #visitor)",
-                              {{"count", count}}));
+      out.append(
+          target.quote("_tamro::Deserializer::deserialize_tuple(__deserializer, #count, #visitor)",
+                       {{"count", count}}));
       break;
   }
   return CodeFragment::statement_block(std::move(out));

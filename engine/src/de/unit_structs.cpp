@@ -8,9 +8,8 @@ namespace tamro::de {
 
 CodeFragment de_unit_struct_body(const DeTarget& target, const Container& container) {
   const ContainerAttrs& attrs = container.attributes;
-  const std::string expecting =
-      attrs.expecting_text() ? std::string(*attrs.expecting_text())
-                             : "unit struct " + target.display_name();
+  const std::string expecting = attrs.expecting_text() ? std::string(*attrs.expecting_text())
+                                                       : "unit struct " + target.display_name();
   TokenSequence out = visitor_frame(target, expecting, target.quote(R"rs(
       #[inline]
       fn visit_unit<__E>(self) -> PRIVATE::Result<Self::Value, __E>
