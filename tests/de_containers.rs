@@ -65,6 +65,26 @@ struct Newtype(u8);
 #[derive(Deserialize, Debug, PartialEq)]
 struct SkippedNewtype(#[tamro(skip_deserializing)] u8);
 
+// Not `Deserialize`: a skipped field may hold it, also as a newtype's only field.
+#[derive(Debug, PartialEq, Default)]
+struct Opaque(u8);
+
+#[derive(Deserialize, Debug, PartialEq)]
+struct SkippedOpaque(#[tamro(skip_deserializing)] Opaque);
+
+#[derive(Deserialize, Debug, PartialEq)]
+struct SkippedGeneric<T>(#[tamro(skip_deserializing)] T);
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(default)]
+struct SkippedUnderDefault(#[tamro(skip_deserializing)] u8);
+
+impl Default for SkippedUnderDefault {
+    fn default() -> Self {
+        SkippedUnderDefault(7)
+    }
+}
+
 #[derive(Deserialize, Debug, PartialEq)]
 struct Empty();
 
@@ -125,17 +145,27 @@ fn a_newtype_struct_reads_its_field_directly_or_from_a_sequence() {
         &[Token::NewtypeStruct { name: "Newtype" }, Token::U8(3)],
     );
     assert_de_tokens(&Newtype(3), &seq_of(&[3]));
-    // A skipped newtype field is still read by `visit_newtype_struct`, never from a sequence.
-    assert_de_tokens(
-        &SkippedNewtype(4),
-        &[
-            Token::NewtypeStruct {
-                name: "SkippedNewtype",
-            },
-            Token::U8(4),
-        ],
-    );
+}
+
+#[test]
+fn a_skipped_newtype_field_takes_its_default_and_passes_over_the_input() {
+    let newtype = |name, value| [Token::NewtypeStruct { name }, value];
+    assert_de_tokens(&SkippedNewtype(0), &newtype("SkippedNewtype", Token::U8(4)));
     assert_de_tokens(&SkippedNewtype(0), &seq_of(&[]));
+    assert_de_tokens(
+        &SkippedOpaque(Opaque(0)),
+        &newtype("SkippedOpaque", Token::Str("anything")),
+    );
+    assert_de_tokens(
+        &SkippedGeneric(Opaque(0)),
+        &newtype("SkippedGeneric", Token::Unit),
+    );
+    assert_de_tokens(&SkippedGeneric(Opaque(0)), &seq_of(&[]));
+    assert_de_tokens(
+        &SkippedUnderDefault(7),
+        &newtype("SkippedUnderDefault", Token::U8(1)),
+    );
+    assert_de_tokens(&SkippedUnderDefault(7), &seq_of(&[]));
 }
 
 fn tripled<'de, D: tamro::Deserializer<'de>>(d: D) -> Result<u8, D::Error> {

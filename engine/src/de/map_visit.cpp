@@ -67,7 +67,7 @@ TokenSequence catch_all_arm(const ContainerAttrs& attrs, bool has_flatten) {
         __Field::__other(__name) => {
             __collect.push(PRIVATE::Some((
                 __name,
-                _tamro::de::MapAccess::next_value_seed(&mut __map, PRIVATE::de::ContentVisitor::new())?,
+                _tamro::de::MapAccess::next_value_seed(&mut __map, PRIVATE::de::ContentVisitor::new())?
             )));
         }
     )rs");

@@ -26,10 +26,19 @@ std::string tuple_expecting(const DeTarget& target, const ContainerAttrs& attrs,
   return "tuple variant " + target.display_name() + "::" + site.variant->text();
 }
 
+// `visit_newtype_struct` of a one-field struct. A skipped field is not read from the input,
+// whose value is passed over: its type need not deserialize (it often cannot, which is why it
+// is skipped), and a generic one has no bound to do so.
 TokenSequence de_newtype_struct_method(const TokenSequence& constructor, const DeTarget& target,
-                                       const Field& field) {
+                                       const Field& field, const ContainerAttrs& attrs) {
+  TokenSequence prelude;
   TokenSequence value;
-  if (const syntax::ExpressionPath* path = field.attributes.deserialize_with_path()) {
+  if (field.attributes.skips_deserializing()) {
+    prelude =
+        gen::quote("let _ = <_tamro::de::IgnoredAny as _tamro::Deserialize>::deserialize(__e)?;");
+    prelude.append(container_default_stmt(attrs));
+    value = absent_field_expr(field, attrs).as_expression();
+  } else if (const syntax::ExpressionPath* path = field.attributes.deserialize_with_path()) {
     value = gen::quote(
         "#path #@path_span((#@cs(__e))?)",
         {{"path", *path}, {"path_span", gen::span_of(*path)}, {"cs", syntax::Span::call_site()}});
@@ -45,11 +54,13 @@ TokenSequence de_newtype_struct_method(const TokenSequence& constructor, const D
       where
           __E: _tamro::Deserializer<#de>,
       {
+          #prelude
           let __field0: #ty = #value;
           PRIVATE::Ok(#result)
       }
   )rs",
-      {{"ty", *field.type},
+      {{"prelude", std::move(prelude)},
+       {"ty", *field.type},
        {"value", std::move(value)},
        {"result", into_container_type(target, gen::quote("#constructor(__field0)",
                                                          {{"constructor", constructor}}))}});
@@ -178,7 +189,7 @@ CodeFragment de_tuple_body(const DeTarget& target, const std::vector<Field>& fie
   const bool newtype = site.kind == TupleSite::Kind::TopLevel && fields.size() == 1;
 
   TokenSequence methods;
-  if (newtype) methods = de_newtype_struct_method(constructor, target, fields[0]);
+  if (newtype) methods = de_newtype_struct_method(constructor, target, fields[0], attrs);
   methods.append(de_visit_seq_method(constructor, target, fields, false, attrs, expecting));
   TokenSequence out = visitor_frame(target, expecting, std::move(methods));
 
