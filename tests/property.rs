@@ -82,6 +82,39 @@ const KNOWN_FAULTS: &[KnownFault] = &[
                `#[tamro(tag = \"t\", content = \"c\")] enum E<U, const N: usize = 2, T = String> \
                { A(PhantomData<(U, T)>), B { f: String } }`",
     },
+    KnownFault {
+        signature: "round trip failed",
+        detail: &["asked for `", "but the tokens hold UnitVariant"],
+        what: "an adjacently tagged enum writes its tag with the container's serialize name but \
+               reads it asking for the type's identifier, which the token \
+               format compares; they differ under a container `rename` and for a remote enum: \
+               `#[tamro(rename = \"n\", tag = \"t\", content = \"c\")] enum E { A }`",
+    },
+    KnownFault {
+        signature: "E0277",
+        detail: &["Deserialize<'_>` is not satisfied"],
+        what: "Deserialize of an adjacently tagged newtype variant reads missing content with \
+               `missing_field::<Field>` whatever the field's attributes, so a field with its own \
+               deserialize-with function, or one that skips deserializing, must deserialize after \
+               all: `#[tamro(tag = \"t\", content = \"c\")] enum E { A(#[tamro(deserialize_with \
+               = \"f\")] NotDe) }`",
+    },
+    KnownFault {
+        signature: "round trip failed",
+        detail: &["unexpected: \"map\", expected: \"unit\""],
+        what: "the stand-in runtime's content deserializer reads no unit from an empty map, so an \
+               internally tagged unit variant with its own with-functions (content: the map left \
+               after the tag) does not read back: `#[tamro(tag = \"t\")] enum E { \
+               #[tamro(with = \"unit\")] A }`",
+    },
+    KnownFault {
+        signature: "round trip failed",
+        detail: &["unexpected: \"newtype variant\", expected: \"struct variant\""],
+        what: "a struct variant whose flattened field is skipped is written as a flattened \
+               variant (a newtype variant holding a map) but read as a plain \
+               struct variant (reading counts only flattened fields that are read): `enum E { \
+               V { #[tamro(skip, flatten)] a: u8, b: u8 } }`",
+    },
 ];
 
 fn known_fault(problem: &Problem) -> Option<&'static KnownFault> {

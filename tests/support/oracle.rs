@@ -201,8 +201,9 @@ pub enum Signature {
         what: String,
         helper: bool,
     },
-    /// The round trip did not give back the value.
-    RoundTrip,
+    /// The round trip did not give back the value; how it went wrong, coarsely (the error's
+    /// kind), so that shrinking keeps to one fault.
+    RoundTrip(String),
 }
 
 impl std::fmt::Display for Signature {
@@ -225,7 +226,7 @@ impl std::fmt::Display for Signature {
                 "{} while {}, in helper code of the item generator",
                 what, stage
             ),
-            Signature::RoundTrip => write!(f, "round trip failed"),
+            Signature::RoundTrip(how) => write!(f, "round trip failed: {}", how),
         }
     }
 }
@@ -541,7 +542,7 @@ impl Oracle {
                     .strip_prefix("item ")
                     .and_then(|rest| rest.split(':').next())
                     .and_then(|n| n.parse().ok()),
-                signature: Signature::RoundTrip,
+                signature: Signature::RoundTrip(round_trip_failure_kind(line)),
                 detail: line.to_string(),
             })
             .collect();
@@ -585,6 +586,28 @@ impl Oracle {
             de_struct: found[2],
             de_enum: found[3],
         }
+    }
+}
+
+/// How a line of the round-trip driver says the value went wrong: it came back different, or the
+/// kind of error writing or reading it ended in.
+fn round_trip_failure_kind(line: &str) -> String {
+    let after = |marker: &str| {
+        line.split_once(marker).map(|(_, rest)| {
+            rest.split(|c: char| !c.is_alphanumeric())
+                .next()
+                .unwrap_or("")
+                .to_string()
+        })
+    };
+    if line.contains(" came back as ") {
+        "came back different".to_string()
+    } else if let Some(kind) = after("does not deserialize: ") {
+        format!("reading ends in {}", kind)
+    } else if let Some(kind) = after(" failed: ") {
+        format!("writing ends in {}", kind)
+    } else {
+        "unknown".to_string()
     }
 }
 

@@ -54,7 +54,7 @@ pub fn shrink(
             }
             let next = next.subset(&next.closure(id));
             // A smaller case of a round trip that must come back equal has to stay such a case.
-            if *signature == Signature::RoundTrip && inexact(&next, id).is_some() {
+            if matches!(signature, Signature::RoundTrip(_)) && inexact(&next, id).is_some() {
                 continue;
             }
             if !candidates.contains(&next) {
@@ -98,7 +98,8 @@ pub fn reproduces(
     values: usize,
     seed: u64,
 ) -> Option<Problem> {
-    let round_trip = if *signature == Signature::RoundTrip {
+    let round_trip_signature = matches!(signature, Signature::RoundTrip(_));
+    let round_trip = if round_trip_signature {
         vec![id]
     } else {
         Vec::new()
@@ -109,7 +110,7 @@ pub fn reproduces(
         .iter()
         .find(|p| p.item == Some(id) && p.signature == *signature)
         .cloned();
-    if found.is_some() || *signature != Signature::RoundTrip {
+    if found.is_some() || !round_trip_signature {
         return found;
     }
     let library = judgement.library?;
@@ -117,7 +118,7 @@ pub fn reproduces(
     oracle
         .run_round_trips("shrink", &library, &name)
         .into_iter()
-        .find(|p| p.item == Some(id) && p.signature == Signature::RoundTrip)
+        .find(|p| p.item == Some(id) && p.signature == *signature)
 }
 
 /// Every item one step smaller than `item`, biggest steps first.

@@ -286,7 +286,20 @@ fn enum_inexact(
     if !generated.iter().any(|v| variant_ends_recursion(v)) {
         return Some("no variant to generate that ends the recursion".into());
     }
+    // Untagged variants are tried in order when reading, every one that reads at all; their
+    // forms must be told apart.
     let mut untagged_classes = Vec::new();
+    for variant in variants {
+        let read =
+            !has_attr(&variant.attrs, "skip") && !has_attr(&variant.attrs, "skip_deserializing");
+        if read && (untagged_enum || has_attr(&variant.attrs, "untagged")) {
+            let class = variant_class(krate, variant);
+            if class == Class::Ambiguous || untagged_classes.contains(&class) {
+                return Some("untagged variants an earlier one also accepts".into());
+            }
+            untagged_classes.push(class);
+        }
+    }
     for variant in &generated {
         if !names_agree(&variant.attrs) {
             return Some("a variant name differs between writing and reading".into());
@@ -304,13 +317,6 @@ fn enum_inexact(
             .is_some();
         if ser != de {
             return Some("variant with-functions on one side only".into());
-        }
-        if variant_untagged {
-            let class = variant_class(krate, variant);
-            if class == Class::Ambiguous || untagged_classes.contains(&class) {
-                return Some("untagged variants an earlier one also accepts".into());
-            }
-            untagged_classes.push(class);
         }
         if internal && !variant_untagged && variant.shape == Shape::Tuple && !ser {
             let map_like = variant.fields.len() == 1

@@ -1280,9 +1280,29 @@ fn constrains_params(item: &Item) -> bool {
 
 /// Whether one of the item's fields borrows from the input, by its type or by `borrow`.
 pub fn item_borrows(item: &Item, items: &[Item]) -> bool {
-    item.fields()
+    fields_with_borrow(item)
         .iter()
-        .any(|f| borrows(&f.ty, items) || (has_attr(&f.attrs, "borrow") && f.ty.names_lifetime()))
+        .any(|(f, borrow)| borrows(&f.ty, items) || (*borrow && f.ty.names_lifetime()))
+}
+
+/// Every field with whether `borrow` applies to it: its own, or its newtype variant's.
+fn fields_with_borrow(item: &Item) -> Vec<(&Field, bool)> {
+    match &item.body {
+        Body::Struct { fields, .. } => fields
+            .iter()
+            .map(|f| (f, has_attr(&f.attrs, "borrow")))
+            .collect(),
+        Body::Enum { variants } => variants
+            .iter()
+            .flat_map(|v| {
+                let newtype = v.shape == Shape::Tuple && v.fields.len() == 1;
+                let by_variant = newtype && has_attr(&v.attrs, "borrow");
+                v.fields
+                    .iter()
+                    .map(move |f| (f, by_variant || has_attr(&f.attrs, "borrow")))
+            })
+            .collect(),
+    }
 }
 
 /// Whether an item deserializes only from input that lives for `'static`: some field borrows
@@ -1290,17 +1310,18 @@ pub fn item_borrows(item: &Item, items: &[Item]) -> bool {
 /// write.
 pub fn deserializes_only_from_static(item: &Item, items: &[Item]) -> bool {
     // A field that skips deserializing borrows nothing (its variant's skip does not count).
-    let read = |field: &&&Field| {
-        !has_attr(&field.attrs, "skip") && !has_attr(&field.attrs, "skip_deserializing")
-    };
-    item.fields().iter().filter(read).any(|field| {
-        let borrow_all = has_attr(&field.attrs, "borrow");
-        borrows_static(&field.ty, items, borrow_all)
+    fields_with_borrow(item).iter().any(|(field, borrow)| {
+        let read = !has_attr(&field.attrs, "skip") && !has_attr(&field.attrs, "skip_deserializing");
+        read && borrows_static(&field.ty, items, *borrow)
     })
 }
 
 fn borrows_static(ty: &Ty, items: &[Item], borrow_all: bool) -> bool {
     let find = |id: &usize| items.iter().find(|i| i.id == *id);
+    // `borrow` borrows every lifetime the type names, `'static` included.
+    if borrow_all && names_static(ty) {
+        return true;
+    }
     match ty {
         Ty::Str(Lt::Static) | Ty::Bytes(Lt::Static) => true,
         Ty::Cow(Lt::Static, _) => borrow_all,
@@ -1323,6 +1344,18 @@ fn borrows_static(ty: &Ty, items: &[Item], borrow_all: bool) -> bool {
         }
         _ => false,
     }
+}
+
+fn names_static(ty: &Ty) -> bool {
+    let mut found = false;
+    ty.walk(&mut |t| match t {
+        Ty::Str(Lt::Static) | Ty::Bytes(Lt::Static) | Ty::Cow(Lt::Static, _) => found = true,
+        Ty::Item(_, args) | Ty::Foreign(_, args) => {
+            found |= args.iter().any(|a| matches!(a, Arg::Lifetime(Lt::Static)))
+        }
+        _ => {}
+    });
+    found
 }
 
 /// Whether a field's type borrows from the input in a way that only `borrow` allows: a borrowed

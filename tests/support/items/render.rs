@@ -816,7 +816,11 @@ fn render_foreign(out: &mut String, krate: &Crate, item: &Item) {
         },
     ) = (getters.is_empty(), &item.body)
     {
-        let _ = writeln!(out, "impl{} {}{}{} {{", params, foreign, args, where_clause);
+        let _ = writeln!(
+            out,
+            "#[allow(deprecated)]\nimpl{} {}{}{} {{",
+            params, foreign, args, where_clause
+        );
         for (index, field) in &getters {
             let _ = writeln!(
                 out,
