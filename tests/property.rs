@@ -2,7 +2,7 @@
 //! compiled with rustc against the stand-in runtime, and their values round-tripped through the
 //! token format.
 //!
-//! - `TAMRO_PROPERTY_ITEMS` (default 320): how many items; 40 share one crate, and crates are
+//! - `TAMRO_PROPERTY_ITEMS` (default 480): how many items; 40 share one crate, and crates are
 //!   judged in parallel.
 //! - `TAMRO_PROPERTY_SEED` (default fixed): the seed; crate `n` of a run is rebuilt from the seed
 //!   alone, so a reported seed reproduces its failure.
@@ -150,7 +150,7 @@ impl Config {
             }
         };
         Config {
-            items: number("TAMRO_PROPERTY_ITEMS", 320) as usize,
+            items: number("TAMRO_PROPERTY_ITEMS", 480) as usize,
             seed: number("TAMRO_PROPERTY_SEED", 0x7A3D_0011),
             values: number("TAMRO_PROPERTY_VALUES", 12) as usize,
             jobs: number("TAMRO_PROPERTY_JOBS", support::cores() as u64).max(1) as usize,
