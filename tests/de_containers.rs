@@ -343,6 +343,20 @@ mod foreign {
 
     #[derive(Debug, PartialEq)]
     pub struct Marker;
+
+    #[derive(Debug, PartialEq)]
+    pub struct Secret {
+        value: u8,
+    }
+
+    impl Secret {
+        pub fn new(value: u8) -> Self {
+            Secret { value }
+        }
+        pub fn value(&self) -> u8 {
+            self.value
+        }
+    }
 }
 
 #[derive(Serialize, Deserialize)]
@@ -367,6 +381,20 @@ struct MetersDef(u32);
 #[tamro(remote = "foreign::Marker")]
 struct MarkerDef;
 
+// The foreign field is private: the value is built as the mirror and converted.
+#[derive(Serialize, Deserialize)]
+#[tamro(remote = "foreign::Secret", transparent)]
+struct SecretDef {
+    #[tamro(getter = "foreign::Secret::value")]
+    value: u8,
+}
+
+impl From<SecretDef> for foreign::Secret {
+    fn from(def: SecretDef) -> Self {
+        foreign::Secret::new(def.value)
+    }
+}
+
 #[derive(Serialize, Deserialize, Debug, PartialEq)]
 struct Holder {
     #[tamro(with = "PointDef")]
@@ -375,6 +403,8 @@ struct Holder {
     meters: foreign::Meters,
     #[tamro(with = "MarkerDef")]
     marker: foreign::Marker,
+    #[tamro(with = "SecretDef")]
+    secret: foreign::Secret,
 }
 
 #[test]
@@ -384,11 +414,12 @@ fn a_remote_definition_reads_the_foreign_type() {
             point: foreign::Point::new(1, 2),
             meters: foreign::Meters(3),
             marker: foreign::Marker,
+            secret: foreign::Secret::new(6),
         },
         &[
             Token::Struct {
                 name: "Holder",
-                len: 3,
+                len: 4,
             },
             Token::Str("point"),
             Token::Struct {
@@ -405,6 +436,8 @@ fn a_remote_definition_reads_the_foreign_type() {
             Token::U32(3),
             Token::Str("marker"),
             Token::UnitStruct { name: "MarkerDef" },
+            Token::Str("secret"),
+            Token::U8(6),
             Token::StructEnd,
         ],
     );
