@@ -23,6 +23,13 @@ struct TokensCase {
   std::vector<const char*> absent;
 };
 
+void expect_derived_fragments(const std::vector<TokensCase>& cases) {
+  for (const TokensCase& c : cases) {
+    const std::string text = compact(derive_deserialize(testing::numbered_tokens(c.source)));
+    testing::expect_fragments(text, c.present, c.absent, c.behaviour);
+  }
+}
+
 TEST(DeserializeTokens, calls_and_heads_are_written_as_the_runtime_takes_them) {
   const std::vector<TokensCase> cases = {
       {"a flattened struct collects an unknown key with its value, no comma after the value",
@@ -90,10 +97,39 @@ TEST(DeserializeTokens, calls_and_heads_are_written_as_the_runtime_takes_them) {
         "constFIELDS:&'static[&'staticstr]=&[];", "fnvisit_seq<__A>(self,_:__A)"},
        {"whilelet"}},
   };
-  for (const TokensCase& c : cases) {
-    const std::string text = compact(derive_deserialize(testing::numbered_tokens(c.source)));
-    testing::expect_fragments(text, c.present, c.absent, c.behaviour);
-  }
+  expect_derived_fragments(cases);
+}
+
+TEST(DeserializeBounds, the_where_clause_holds_what_the_read_fields_need) {
+  const std::vector<TokensCase> cases = {
+      {"a field read with a function needs no bound of its own",
+       "struct S<T, U> { #[tamro(deserialize_with = \"f\")] a: T, b: U }",
+       {"forS<T,U>whereU:_tamro::Deserialize<'de>{"},
+       {"T:_tamro"}},
+      {"field bounds replace the inferred one, container bounds replace all inference",
+       "#[tamro(bound = \"\")] struct S<T, U> { #[tamro(bound = \"T: Clone\")] a: T, b: U }",
+       {"forS<T,U>whereT:Clone{"},
+       {"_tamro::Deserialize<'de>{fn"}},
+      {"a container default bounds the container type first, a field default its parameter last",
+       "#[tamro(default)] struct S<T, U> { a: T, #[tamro(default)] b: U }",
+       {"forS<T,U>whereS<T,U>:_tamro::__private229::Default,T:_tamro::Deserialize<'de>,U:_tamro::"
+        "Deserialize<'de>,U:_tamro::__private229::Default{"},
+       {}},
+      {"a container default path bounds nothing",
+       "#[tamro(default = \"make\")] struct S<T> { a: T }",
+       {"forS<T>whereT:_tamro::Deserialize<'de>{"},
+       {"S<T>:_tamro::__private229::Default"}},
+      {"a skipped field of a transparent container under a default needs its type's default",
+       "#[tamro(transparent, default)] struct S<T, U> { a: T, #[tamro(skip)] b: U }",
+       {"forS<T,U>whereS<T,U>:_tamro::__private229::Default,T:_tamro::Deserialize<'de>,U:_tamro::"
+        "__private229::Default{"},
+       {}},
+      {"a 'static borrow bounds the parameters by Deserialize<'static>",
+       "struct S<T> { s: &'static str, t: T }",
+       {"forS<T>whereT:_tamro::Deserialize<'static>{"},
+       {}},
+  };
+  expect_derived_fragments(cases);
 }
 
 TEST(DeserializeSpans, tokens_point_at_the_user_source_they_stand_for) {
