@@ -20,6 +20,10 @@ struct Unit;
 #[tamro(rename = "Renamed")]
 struct RenamedUnit;
 
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(expecting = "a marker")]
+struct ExpectingUnit;
+
 #[test]
 fn a_unit_struct_reads_a_unit() {
     assert_de_tokens(&Unit, &[Token::UnitStruct { name: "Unit" }]);
@@ -43,6 +47,7 @@ fn a_unit_struct_reads_a_unit() {
         &[Token::Bool(false)],
         invalid_type("boolean `false`", "unit struct RenamedUnit"),
     );
+    assert_de_error::<ExpectingUnit>(&[Token::U8(1)], invalid_type("integer `1`", "a marker"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -455,5 +460,11 @@ fn a_remote_definition_reads_the_foreign_type() {
     assert_eq!(
         PointDef::deserialize(&mut deserializer).unwrap_err(),
         invalid_length(1, "struct Point with 2 elements")
+    );
+    // A remote unit struct names the foreign type in its expecting text.
+    let mut deserializer = tamro_test::Deserializer::new(&[Token::Bool(true)]);
+    assert_eq!(
+        MarkerDef::deserialize(&mut deserializer).unwrap_err(),
+        invalid_type("boolean `true`", "unit struct Marker")
     );
 }
