@@ -20,6 +20,7 @@ mod user {
         pub struct __Field;
         pub struct __FieldVisitor;
         pub struct __DeserializeWith;
+        pub struct __Seed;
         pub struct Result;
         pub struct Option;
         pub struct Default;
@@ -49,6 +50,32 @@ mod user {
     }
 
     #[derive(Deserialize, Debug, PartialEq)]
+    pub enum External {
+        Unit,
+        #[tamro(deserialize_with = "parse_with")]
+        With(u8),
+        Named {
+            a: u8,
+        },
+        #[tamro(untagged)]
+        Untagged(u8),
+    }
+
+    #[derive(Deserialize, Debug, PartialEq)]
+    #[tamro(tag = "type")]
+    pub enum Internal {
+        Unit,
+        Named { a: u8 },
+    }
+
+    #[derive(Deserialize, Debug, PartialEq)]
+    #[tamro(tag = "t", content = "c")]
+    pub enum Adjacent {
+        Unit,
+        Newtype(std::option::Option<u8>),
+    }
+
+    #[derive(Deserialize, Debug, PartialEq)]
     pub struct Tuple(pub u8, #[tamro(skip_deserializing)] pub u8);
 
     // The implementation allows what it names of a deprecated item (which nothing else uses).
@@ -68,7 +95,7 @@ mod user {
     }
 }
 
-use user::{Key, Record, Tuple};
+use user::{Adjacent, External, Internal, Key, Record, Tuple};
 
 #[test]
 fn shadowing_items_leave_the_expansion_alone() {
@@ -90,4 +117,52 @@ fn shadowing_items_leave_the_expansion_alone() {
     let tokens = [Token::Seq { len: Some(1) }, Token::U8(1), Token::SeqEnd];
     assert_eq!(from_tokens::<Tuple>(&tokens).unwrap(), Tuple(1, 0));
     assert_eq!(from_tokens::<Key>(&[Token::Str("x")]).unwrap(), Key::Other);
+}
+
+#[test]
+fn shadowing_items_leave_the_enum_expansions_alone() {
+    let unit = |name| Token::UnitVariant {
+        name,
+        index: 0,
+        variant: "Unit",
+    };
+    assert_eq!(
+        from_tokens::<External>(&[unit("External")]).unwrap(),
+        External::Unit
+    );
+    let tokens = [
+        Token::NewtypeVariant {
+            name: "External",
+            index: 1,
+            variant: "With",
+        },
+        Token::U8(2),
+    ];
+    assert_eq!(from_tokens::<External>(&tokens).unwrap(), External::With(2));
+    assert_eq!(
+        from_tokens::<External>(&[Token::U8(3)]).unwrap(),
+        External::Untagged(3)
+    );
+    let tokens = [
+        Token::Map { len: None },
+        Token::Str("a"),
+        Token::U8(1),
+        Token::Str("type"),
+        Token::Str("Named"),
+        Token::MapEnd,
+    ];
+    assert_eq!(
+        from_tokens::<Internal>(&tokens).unwrap(),
+        Internal::Named { a: 1 }
+    );
+    let tokens = [
+        Token::Map { len: None },
+        Token::Str("t"),
+        Token::Str("Newtype"),
+        Token::MapEnd,
+    ];
+    assert_eq!(
+        from_tokens::<Adjacent>(&tokens).unwrap(),
+        Adjacent::Newtype(None)
+    );
 }

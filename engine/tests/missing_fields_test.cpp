@@ -101,7 +101,7 @@ TEST(VariantRebuildClosure, rebuilds_each_variant_shape_from_a_tuple) {
       {"a unit variant", "enum E { U }", false, "|__wrap:()|E::U"},
       {"a remote enum builds through its value path",
        "#[tamro(remote = \"other::E<u8>\")] enum E { V(u8) }", false,
-       "|__wrap:(u8)|other::E::<u8>::V(__wrap)"},
+       "|__wrap:u8|other::E::<u8>::V(__wrap)"},
   };
   for (const ClosureCase& c : cases) {
     BuiltModel built(c.source, DeriveKind::Deserialize);
@@ -114,20 +114,43 @@ TEST(VariantRebuildClosure, rebuilds_each_variant_shape_from_a_tuple) {
   }
 }
 
-TEST(VariantDeserializeWithWrapper, wraps_the_tuple_of_every_field_type) {
-  BuiltModel built("enum E { V(A, #[tamro(skip_serializing)] B) }", DeriveKind::Deserialize);
-  ASSERT_TRUE(built.model() && built.messages().empty());
+// The wrapper around the function `f` for the first variant of `source`, compacted.
+struct CompactWrapper {
+  std::string declaration;
+  std::string wrapper_type;
+  std::string rebuild_closure;
+};
+
+CompactWrapper first_variant_wrapper(const char* source) {
+  BuiltModel built(source, DeriveKind::Deserialize);
+  if (!built.model() || !built.messages().empty()) {
+    ADD_FAILURE() << "no model of " << source;
+    return {};
+  }
   const Container& container = *built.model();
   const DeTarget target = DeTarget::from_container(container);
   const Variant& variant = container.body.as_enum()->variants.front();
   const syntax::ExpressionPath path{
       std::nullopt, syntax::SyntaxPath::from_ident(syntax::Identifier("f", syntax::Span()))};
   VariantWrapperParts parts = make_variant_deserialize_with_wrapper(target, variant, path);
-  const std::string declaration = compact(parts.declaration);
-  EXPECT_NE(declaration.find("value:(A,B),"), std::string::npos) << declaration;
-  EXPECT_NE(declaration.find("value:f(__deserializer)?,"), std::string::npos) << declaration;
-  EXPECT_EQ(compact(parts.wrapper_type), "__DeserializeWith<'de>");
-  EXPECT_EQ(compact(parts.rebuild_closure), "|__wrap|E::V(__wrap.value.0,__wrap.value.1)");
+  return {compact(parts.declaration), compact(parts.wrapper_type), compact(parts.rebuild_closure)};
+}
+
+TEST(VariantDeserializeWithWrapper, wraps_the_tuple_of_every_field_type) {
+  const CompactWrapper wrapper =
+      first_variant_wrapper("enum E { V(A, #[tamro(skip_serializing)] B) }");
+  EXPECT_NE(wrapper.declaration.find("value:(A,B),"), std::string::npos) << wrapper.declaration;
+  EXPECT_NE(wrapper.declaration.find("value:f(__deserializer)?,"), std::string::npos)
+      << wrapper.declaration;
+  EXPECT_EQ(wrapper.wrapper_type, "__DeserializeWith<'de>");
+  EXPECT_EQ(wrapper.rebuild_closure, "|__wrap|E::V(__wrap.value.0,__wrap.value.1)");
+}
+
+// `(A)` is the type `A` too, but parenthesised it would warn of unused parentheses.
+TEST(VariantDeserializeWithWrapper, holds_a_single_field_type_without_parentheses) {
+  const CompactWrapper wrapper = first_variant_wrapper("enum E { V { a: A } }");
+  EXPECT_NE(wrapper.declaration.find("value:A,"), std::string::npos) << wrapper.declaration;
+  EXPECT_EQ(wrapper.rebuild_closure, "|__wrap|E::V{a:__wrap.value}");
 }
 
 }  // namespace

@@ -101,15 +101,6 @@ GenericParams bounded_de_generics(const Container& container, const BorrowMode& 
       default_path);
 }
 
-// Enums other than declared identifiers get their bodies from the enum generators; until those
-// exist such an enum expands to nothing, so that crates deriving on them still build.
-bool awaits_enum_generator(const Container& container) {
-  const ContainerAttrs& attrs = container.attributes;
-  return container.body.is_enum() && !attrs.is_transparent() && attrs.from_type() == nullptr &&
-         attrs.try_from_type() == nullptr &&
-         attrs.identifier_kind() == internals::IdentifierKind::NotIdentifier;
-}
-
 TokenSequence deserialize_method(const Container& container, const syntax::ParsedItem& item,
                                  const DeTarget& target, CodeFragment body) {
   const syntax::SyntaxPath* remote = container.attributes.remote_path();
@@ -266,7 +257,6 @@ syntax::Result<TokenSequence> build_deserialize_impl(syntax::ParsedItem& item) {
       item, internals::DeriveKind::Deserialize, private_ident, check_de_preconditions);
   if (!model) return std::move(model).error();
   const Container& container = *model;
-  if (awaits_enum_generator(container)) return TokenSequence();
 
   const DeTarget target = DeTarget::from_container(container);
   DeGenericsSplit split = de_generics_split(target);

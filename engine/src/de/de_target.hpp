@@ -191,6 +191,11 @@ TokenSequence de_visit_seq_method(const TokenSequence& constructor, const DeTarg
 CodeFragment de_struct_body(const DeTarget& target, const std::vector<Field>& fields,
                             const ContainerAttrs& attrs, StructSite site);
 
+// The body of an enum that is no declared identifier, by its tagging; the variants from the
+// first one marked `untagged` on are tried after the tagged ones, against the buffered input.
+CodeFragment de_enum_body(const DeTarget& target, const std::vector<Variant>& variants,
+                          const ContainerAttrs& attrs);
+
 // The statements of a `visit_map` reading `fields` by key.
 CodeFragment de_map_visit_body(const TokenSequence& constructor, const DeTarget& target,
                                const std::vector<Field>& fields, const ContainerAttrs& attrs,
@@ -229,6 +234,9 @@ struct VariantWrapperParts {
 VariantWrapperParts make_variant_deserialize_with_wrapper(const DeTarget& target,
                                                           const Variant& variant,
                                                           const syntax::ExpressionPath& path);
+
+// The type of a variant's field values together: `(A, B)`, `A` for one field, `()` for none.
+TokenSequence variant_field_types(const Variant& variant);
 
 // `|__wrap| VALUE_PATH::VARIANT(...)` rebuilding the variant from a tuple of its field values
 // (`__wrap.value` of a wrapper when `from_wrapper`, else `__wrap: (TYPES)` itself).

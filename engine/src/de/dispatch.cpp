@@ -106,9 +106,11 @@ CodeFragment de_container_body(const Container& container, const DeTarget& targe
     if (body == nullptr) unreachable("checked in tamro_derive_internals");
     return de_declared_identifier_body(target, body->variants, attrs);
   }
+  if (const internals::ContainerBody::Enum* body = container.body.as_enum()) {
+    return de_enum_body(target, body->variants, attrs);
+  }
   const internals::ContainerBody::Struct* body = container.body.as_struct();
-  // The entry leaves other enums to the enum generators.
-  if (body == nullptr) unreachable("enum bodies come from the enum generators");
+  if (body == nullptr) unreachable();
   switch (body->shape) {
     case Shape::Struct: return de_struct_body(target, body->fields, attrs, StructSite::top_level());
     case Shape::Tuple:

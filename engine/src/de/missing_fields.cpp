@@ -80,23 +80,21 @@ DeserializeWithWrapper make_field_deserialize_with_wrapper(const DeTarget& targe
   return make_deserialize_with_wrapper(target, syntax::to_tokens(field_type), path);
 }
 
-namespace {
-
-// `(A, B)`: every field type, skipped ones included; `(A)` for one field, `()` for none.
-TokenSequence field_types_tuple(const Variant& variant) {
+// `(A, B)`: every field type, skipped ones included, `()` for none. One field gives its type
+// alone: `(A)` is that type too, but written so it warns of unused parentheses.
+TokenSequence variant_field_types(const Variant& variant) {
+  if (variant.fields.size() == 1) return syntax::to_tokens(*variant.fields.front().type);
   std::vector<TokenSequence> types;
   types.reserve(variant.fields.size());
   for (const Field& field : variant.fields) types.push_back(syntax::to_tokens(*field.type));
   return gen::quote("(#(#types),*)", {{"types", std::move(types)}});
 }
 
-}  // namespace
-
 VariantWrapperParts make_variant_deserialize_with_wrapper(const DeTarget& target,
                                                           const Variant& variant,
                                                           const syntax::ExpressionPath& path) {
   DeserializeWithWrapper wrapper =
-      make_deserialize_with_wrapper(target, field_types_tuple(variant), path);
+      make_deserialize_with_wrapper(target, variant_field_types(variant), path);
   return VariantWrapperParts{std::move(wrapper.declaration), std::move(wrapper.wrapper_type),
                              variant_rebuild_closure(target, variant, true)};
 }
@@ -105,9 +103,9 @@ TokenSequence variant_rebuild_closure(const DeTarget& target, const Variant& var
                                       bool from_wrapper) {
   TokenSequence arg = from_wrapper
                           ? gen::quote("__wrap")
-                          : gen::quote("__wrap: #types", {{"types", field_types_tuple(variant)}});
+                          : gen::quote("__wrap: #types", {{"types", variant_field_types(variant)}});
   const TokenSequence source = from_wrapper ? gen::quote("__wrap.value") : gen::quote("__wrap");
-  // One field is read from SOURCE itself: a one-field value type `(A)` is no tuple.
+  // One field is read from SOURCE itself: a one-field value type is no tuple.
   const bool single = variant.fields.size() == 1;
   std::vector<TokenSequence> values;
   std::vector<TokenSequence> members;
