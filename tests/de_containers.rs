@@ -20,6 +20,10 @@ struct Unit;
 #[tamro(rename = "Renamed")]
 struct RenamedUnit;
 
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(expecting = "a marker")]
+struct ExpectingUnit;
+
 #[test]
 fn a_unit_struct_reads_a_unit() {
     assert_de_tokens(&Unit, &[Token::UnitStruct { name: "Unit" }]);
@@ -43,6 +47,7 @@ fn a_unit_struct_reads_a_unit() {
         &[Token::Bool(false)],
         invalid_type("boolean `false`", "unit struct RenamedUnit"),
     );
+    assert_de_error::<ExpectingUnit>(&[Token::U8(1)], invalid_type("integer `1`", "a marker"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -343,6 +348,20 @@ mod foreign {
 
     #[derive(Debug, PartialEq)]
     pub struct Marker;
+
+    #[derive(Debug, PartialEq)]
+    pub struct Secret {
+        value: u8,
+    }
+
+    impl Secret {
+        pub fn new(value: u8) -> Self {
+            Secret { value }
+        }
+        pub fn value(&self) -> u8 {
+            self.value
+        }
+    }
 }
 
 #[derive(Serialize, Deserialize)]
@@ -367,6 +386,20 @@ struct MetersDef(u32);
 #[tamro(remote = "foreign::Marker")]
 struct MarkerDef;
 
+// The foreign field is private: the value is built as the mirror and converted.
+#[derive(Serialize, Deserialize)]
+#[tamro(remote = "foreign::Secret", transparent)]
+struct SecretDef {
+    #[tamro(getter = "foreign::Secret::value")]
+    value: u8,
+}
+
+impl From<SecretDef> for foreign::Secret {
+    fn from(def: SecretDef) -> Self {
+        foreign::Secret::new(def.value)
+    }
+}
+
 #[derive(Serialize, Deserialize, Debug, PartialEq)]
 struct Holder {
     #[tamro(with = "PointDef")]
@@ -375,6 +408,8 @@ struct Holder {
     meters: foreign::Meters,
     #[tamro(with = "MarkerDef")]
     marker: foreign::Marker,
+    #[tamro(with = "SecretDef")]
+    secret: foreign::Secret,
 }
 
 #[test]
@@ -384,11 +419,12 @@ fn a_remote_definition_reads_the_foreign_type() {
             point: foreign::Point::new(1, 2),
             meters: foreign::Meters(3),
             marker: foreign::Marker,
+            secret: foreign::Secret::new(6),
         },
         &[
             Token::Struct {
                 name: "Holder",
-                len: 3,
+                len: 4,
             },
             Token::Str("point"),
             Token::Struct {
@@ -405,6 +441,8 @@ fn a_remote_definition_reads_the_foreign_type() {
             Token::U32(3),
             Token::Str("marker"),
             Token::UnitStruct { name: "MarkerDef" },
+            Token::Str("secret"),
+            Token::U8(6),
             Token::StructEnd,
         ],
     );
@@ -422,5 +460,11 @@ fn a_remote_definition_reads_the_foreign_type() {
     assert_eq!(
         PointDef::deserialize(&mut deserializer).unwrap_err(),
         invalid_length(1, "struct Point with 2 elements")
+    );
+    // A remote unit struct names the foreign type in its expecting text.
+    let mut deserializer = tamro_test::Deserializer::new(&[Token::Bool(true)]);
+    assert_eq!(
+        MarkerDef::deserialize(&mut deserializer).unwrap_err(),
+        invalid_type("boolean `true`", "unit struct Marker")
     );
 }

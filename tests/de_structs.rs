@@ -507,6 +507,14 @@ struct Flattened {
     rest: BTreeMap<String, u8>,
 }
 
+// With a flattened field, a numeric key is captured like any other, never taken as an index.
+#[derive(Deserialize, Debug, PartialEq)]
+struct FlattenedByNumber {
+    a: u8,
+    #[tamro(flatten)]
+    rest: BTreeMap<u64, u8>,
+}
+
 #[derive(Deserialize, Debug, PartialEq)]
 #[tamro(deny_unknown_fields)]
 struct StrictFlattened {
@@ -529,6 +537,14 @@ fn flattened_fields_take_the_keys_no_named_field_claims() {
             a: 2,
             inner: Inner { x: 1, y: Some(4) },
             rest: BTreeMap::from([("other".to_owned(), 3)]),
+        })
+    );
+    let tokens = map_of(&[(Token::U64(0), 1), (Token::Str("a"), 2)]);
+    assert_eq!(
+        from_tokens::<FlattenedByNumber>(&tokens),
+        Ok(FlattenedByNumber {
+            a: 2,
+            rest: BTreeMap::from([(0, 1)]),
         })
     );
     // A struct with flattened fields has no sequence form.

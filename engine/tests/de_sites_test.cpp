@@ -106,15 +106,8 @@ TEST(DeVariantSites, read_from_their_site_and_name_the_variant) {
     ASSERT_TRUE(built.model() && built.messages().empty()) << c.behaviour;
     const Container& container = *built.model();
     const DeTarget target = DeTarget::from_container(container);
-    const std::string body = site_body(container, target, c.site);
-    for (const char* part : c.present) {
-      EXPECT_NE(body.find(part), std::string::npos) << c.behaviour << ": no " << part << " in\n"
-                                                    << body;
-    }
-    for (const char* part : c.absent) {
-      EXPECT_EQ(body.find(part), std::string::npos) << c.behaviour << ": " << part << " in\n"
-                                                    << body;
-    }
+    testing::expect_fragments(site_body(container, target, c.site), c.present, c.absent,
+                              c.behaviour);
   }
 }
 

@@ -64,11 +64,15 @@ CodeFragment de_transparent_body(const Container& container, const DeTarget& tar
   inits.reserve(body->fields.size());
   for (const Field& field : body->fields)
     inits.push_back(transparent_member_init(field, *transparent));
+  // With getters the foreign type's fields may be private: the value is built as the local
+  // mirror and converted, as the other bodies do.
+  TokenSequence value =
+      into_container_type(target, gen::quote("#constructor { #(#inits),* }",
+                                             {{"constructor", body_constructor(target, nullptr)},
+                                              {"inits", std::move(inits)}}));
   return CodeFragment::statement_block(
-      target.quote(R"rs(
-      PRIVATE::Result::map(#path(__deserializer), |__transparent| #value_path { #(#inits),* })
-  )rs",
-                   {{"path", std::move(path)}, {"inits", std::move(inits)}}));
+      gen::quote("PRIVATE::Result::map(#path(__deserializer), |__transparent| #value)",
+                 {{"path", std::move(path)}, {"value", std::move(value)}}));
 }
 
 CodeFragment de_from_body(const syntax::SyntaxType& from_type) {
