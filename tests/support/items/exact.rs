@@ -79,7 +79,8 @@ fn with_sides(field: &Field) -> (Option<&str>, Option<&str>) {
     let mut ser = None;
     let mut de = None;
     for attr in &field.attrs {
-        match (attr.key, attr.str_value()) {
+        let path = attr.str_value().map(|p| p.trim_start_matches("crate::"));
+        match (attr.key, path) {
             ("with", Some(path)) => {
                 ser = Some(path);
                 de = Some(path);

@@ -102,9 +102,15 @@ impl Names {
         seq.iter().map(|&w| WORDS[w]).collect::<Vec<_>>().join("_")
     }
 
+    /// A variant name; now and then written as a raw identifier, which names drop.
     pub fn variant(&mut self, rng: &mut Rng) -> String {
         let seq = self.sequence(rng);
-        seq.iter().map(|&w| capitalize(WORDS[w])).collect()
+        let name: String = seq.iter().map(|&w| capitalize(WORDS[w])).collect();
+        if rng.chance(4) {
+            format!("r#{}", name)
+        } else {
+            name
+        }
     }
 
     pub fn item(&mut self, rng: &mut Rng, id: usize) -> String {
@@ -812,6 +818,15 @@ impl Generator {
         }
     }
 
+    /// A path to a helper function of the crate root, written plain or from `crate::`.
+    fn crate_path(&mut self, name: &str) -> String {
+        if self.rng.chance(25) {
+            format!("crate::{}", name)
+        } else {
+            name.to_string()
+        }
+    }
+
     fn rename(&mut self, key: &'static str) -> Attr {
         // Names that differ between the two sides make a round trip inexact; most renames
         // keep them equal.
@@ -925,7 +940,7 @@ impl Generator {
         let defaultable = default_able(&ty, items);
         if defaultable && self.rng.chance(10) {
             if is_concrete(&ty) && self.rng.chance(40) {
-                attrs.push(Attr::str("default", "default_value"));
+                attrs.push(Attr::str("default", self.crate_path("default_value")));
             } else {
                 attrs.push(Attr::flag("default"));
             }
@@ -938,12 +953,17 @@ impl Generator {
         }
         if self.rng.chance(7) {
             if let Some(predicate) = skip_predicate(&ty, items) {
+                let predicate = if predicate == "is_default" {
+                    self.crate_path(&predicate)
+                } else {
+                    predicate
+                };
                 attrs.push(Attr::str("skip_serializing_if", predicate));
             }
         }
         if plan.flavour != Flavour::Packed && !matches!(ty, Ty::Foreign(..)) && self.rng.chance(9) {
             let stringly = text_form(&ty) && self.rng.chance(50);
-            let module = if stringly { "stringly" } else { "via" };
+            let module = self.crate_path(if stringly { "stringly" } else { "via" });
             match self.rng.below(4) {
                 0 => attrs.push(Attr::str(
                     "serialize_with",
@@ -1164,7 +1184,7 @@ pub fn mirror_path(mirror: &Item, args: &[Arg]) -> String {
 
 pub fn variant_with_module(variant: &str) -> String {
     let mut snake = String::from("with");
-    for c in variant.chars() {
+    for c in variant.trim_start_matches("r#").chars() {
         if c.is_ascii_uppercase() {
             snake.push('_');
             snake.push(c.to_ascii_lowercase());
@@ -1536,10 +1556,10 @@ fn normalize_field(field: &mut Field, generics: &Generics, items: &[Item], varia
         ("skip" | "skip_deserializing", _) | ("default", AttrValue::Flag) => defaultable,
         ("default", AttrValue::Str(_)) => defaultable && is_concrete(&ty),
         ("skip_serializing_if", AttrValue::Str(path)) => {
-            skip_predicate(&ty, items).as_deref() == Some(path.as_str())
+            skip_predicate(&ty, items).as_deref() == Some(path.trim_start_matches("crate::"))
         }
         ("with" | "serialize_with" | "deserialize_with", AttrValue::Str(path))
-            if path.starts_with("stringly") =>
+            if path.trim_start_matches("crate::").starts_with("stringly") =>
         {
             text_form(&ty)
         }

@@ -441,8 +441,11 @@ impl Fields<'_> {
             Shape::Unit => String::new(),
             Shape::Named => {
                 let mut out = String::from(" {\n");
-                for field in fields {
+                for (index, field) in fields.iter().enumerate() {
                     let inner = format!("{}    ", indent);
+                    if index % 4 == 1 {
+                        let _ = writeln!(out, "{}/// Field {}.", inner, index);
+                    }
                     out.push_str(&self.attrs_of(field, &inner));
                     let vis = vis(field);
                     let ty = self.ty(field);
@@ -569,8 +572,15 @@ fn render_item(out: &mut String, krate: &Crate, item: &Item, derives: &[DeriveKi
     if item.packed {
         helpers.push_str(", Copy");
     }
+    // Doc comments reach the derive as `doc` attributes, and an empty list reads as nothing.
+    if item.id % 5 == 0 {
+        let _ = writeln!(text, "/// Item {} of the property test.", item.id);
+    }
     text.push_str(&derive_line(derives, item.id, &helpers));
     if !derives.is_empty() {
+        if item.id % 7 == 3 {
+            text.push_str("#[tamro()]\n");
+        }
         text.push_str(&tamro_attrs(&item.attrs, ""));
     }
     if item.packed {
