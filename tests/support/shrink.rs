@@ -33,32 +33,44 @@ pub fn shrink(
     let mut problem = first;
     let mut checks = 0;
     'outer: while checks < BUDGET {
-        let Some(item) = current.item(id).cloned() else {
+        if current.item(id).is_none() {
             break;
-        };
-        let before: Vec<Item> = current
-            .items
-            .iter()
-            .take_while(|i| i.id != id)
-            .cloned()
-            .collect();
+        }
+        // The failing item first, then the items it names, last first.
+        let mut order: Vec<usize> = vec![id];
+        order.extend(current.items.iter().rev().map(|i| i.id).filter(|&i| i != id));
         let mut candidates: Vec<Crate> = Vec::new();
-        for mut candidate in smaller(&item) {
-            normalize(&mut candidate, &before);
-            if candidate == item {
+        for target in order {
+            let Some(item) = current.item(target).cloned() else {
                 continue;
-            }
-            let mut next = current.clone();
-            if let Some(slot) = next.items.iter_mut().find(|i| i.id == id) {
-                *slot = candidate;
-            }
-            let next = next.subset(&next.closure(id));
-            // A smaller case of a round trip that must come back equal has to stay such a case.
-            if matches!(signature, Signature::RoundTrip(_)) && inexact(&next, id).is_some() {
-                continue;
-            }
-            if !candidates.contains(&next) {
-                candidates.push(next);
+            };
+            let before: Vec<Item> = current
+                .items
+                .iter()
+                .take_while(|i| i.id != target)
+                .cloned()
+                .collect();
+            for mut candidate in smaller(&item) {
+                // Others name a dependency with all its parameters.
+                if target != id && candidate.generics.params.len() != item.generics.params.len() {
+                    continue;
+                }
+                normalize(&mut candidate, &before);
+                if candidate == item {
+                    continue;
+                }
+                let mut next = current.clone();
+                if let Some(slot) = next.items.iter_mut().find(|i| i.id == target) {
+                    *slot = candidate;
+                }
+                let next = next.subset(&next.closure(id));
+                // A smaller case of a round trip that must come back equal has to stay one.
+                if matches!(signature, Signature::RoundTrip(_)) && inexact(&next, id).is_some() {
+                    continue;
+                }
+                if !candidates.contains(&next) {
+                    candidates.push(next);
+                }
             }
         }
         // Candidates are judged a few at a time, in parallel; the first that still fails wins.
