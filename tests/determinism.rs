@@ -21,7 +21,16 @@ fn by_item(expansion: &str) -> BTreeMap<usize, String> {
             .split_once(':')
             .expect("a mark is `ITEM_MARK_n: () = ();`");
         let id: usize = id.parse().expect("the item id");
-        parts.insert(id, rest.trim_end().to_string());
+        // Plain comments and blank lines are no tokens; the printer keeps or drops them by
+        // position.
+        let tokens: Vec<&str> = rest
+            .lines()
+            .filter(|line| {
+                let line = line.trim_start();
+                !line.is_empty() && !(line.starts_with("//") && !line.starts_with("///"))
+            })
+            .collect();
+        parts.insert(id, tokens.join("\n").trim_end().to_string());
     }
     parts
 }

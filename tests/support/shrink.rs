@@ -38,7 +38,14 @@ pub fn shrink(
         }
         // The failing item first, then the items it names, last first.
         let mut order: Vec<usize> = vec![id];
-        order.extend(current.items.iter().rev().map(|i| i.id).filter(|&i| i != id));
+        order.extend(
+            current
+                .items
+                .iter()
+                .rev()
+                .map(|i| i.id)
+                .filter(|&i| i != id),
+        );
         let mut candidates: Vec<Crate> = Vec::new();
         for target in order {
             let Some(item) = current.item(target).cloned() else {
