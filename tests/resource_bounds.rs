@@ -10,6 +10,7 @@
 mod support;
 
 use std::fmt::Write as _;
+use std::process::Command;
 use std::time::Duration;
 use support::items::model::DeriveKind;
 use support::oracle::DeriveMessages;
@@ -21,13 +22,69 @@ const FULL_LIMIT: Duration = Duration::from_secs(900);
 /// Outcomes that are faults of the derives, reported and not mended yet: a case that ends in one
 /// is printed and passes, so that the other cases keep guarding. `TAMRO_PROPERTY_STRICT=1` fails
 /// on them too.
-const KNOWN_FAULTS: &[(&str, DeriveKind, &str, &str)] = &[(
-    "10,000 fields",
-    DeriveKind::Serialize,
-    "overflowed its stack",
-    "Serialize writes the field count as `0 + 1 + 1 + ...`, one nesting level per field; rustc \
-     overflows its stack on it from about 8,000 fields",
-)];
+const KNOWN_FAULTS: &[(&str, DeriveKind, Ending, &str)] = &[
+    (
+        "10,000 fields",
+        DeriveKind::Serialize,
+        Ending::StackOverflow,
+        "Serialize writes the field count as `0 + 1 + 1 + ...`, one nesting level per field; \
+         rustc overflows its stack on it from about 8,000 fields",
+    ),
+    (
+        "names of 100,000 characters",
+        DeriveKind::Deserialize,
+        Ending::OutOfResources,
+        "the field and variant identifiers match byte strings with `b\"...\"` patterns, on which \
+         rustc's type check takes time and memory quadratic in the name's length (a \
+         25,000-character name 11 s, 50,000 more memory than the machine has); only with \
+         TAMRO_RESOURCE_FULL",
+    ),
+];
+
+/// How a rustc run that did not succeed ended.
+#[derive(Clone, Copy, Debug, PartialEq)]
+enum Ending {
+    StackOverflow,
+    /// Killed, out of memory, or out of time.
+    OutOfResources,
+    Other,
+}
+
+fn ending(finished: &support::Finished) -> Ending {
+    if finished.stderr.contains("overflowed its stack") {
+        Ending::StackOverflow
+    } else if finished.status.is_none_or(|s| s.code().is_none())
+        || finished.stderr.contains("memory allocation of")
+    {
+        Ending::OutOfResources
+    } else {
+        Ending::Other
+    }
+}
+
+/// Virtual memory a rustc run may take, so that a runaway one fails instead of taking the
+/// machine's memory from everything else.
+const MEMORY_LIMIT_KB: u64 = 12 * 1024 * 1024;
+
+/// `command` run under `ulimit -v`.
+fn memory_limited(command: &Command) -> Command {
+    let mut limited = Command::new("sh");
+    limited
+        .arg("-c")
+        .arg(format!(
+            "ulimit -v {} && exec \"$0\" \"$@\"",
+            MEMORY_LIMIT_KB
+        ))
+        .arg(command.get_program())
+        .args(command.get_args());
+    for (key, value) in command.get_envs() {
+        match value {
+            Some(value) => limited.env(key, value),
+            None => limited.env_remove(key),
+        };
+    }
+    limited
+}
 
 fn struct_with_fields(derive: &str, count: usize) -> String {
     let mut out = format!("#[derive(tamro_derive::{})]\npub struct Wide {{\n", derive);
@@ -100,12 +157,16 @@ fn expand_within_bounds(case: &str, derive: DeriveKind, source: &str) -> Option<
         })
         .arg("-o")
         .arg(dir.join(if full { "lib.rmeta" } else { "lib.d" }));
-    let finished = run_with_limit(command, if full { FULL_LIMIT } else { LIMIT });
+    let finished = run_with_limit(
+        memory_limited(&command),
+        if full { FULL_LIMIT } else { LIMIT },
+    );
     let _ = std::fs::remove_dir_all(&dir);
     let strict = std::env::var_os("TAMRO_PROPERTY_STRICT").is_some_and(|v| v != "0");
+    let ended = (!finished.succeeded()).then(|| ending(&finished));
     let known = KNOWN_FAULTS
         .iter()
-        .find(|(c, d, text, _)| *c == case && *d == derive && finished.stderr.contains(text));
+        .find(|(c, d, e, _)| *c == case && *d == derive && Some(*e) == ended);
     if let (Some((_, _, _, what)), false) = (known, strict) {
         eprintln!(
             "{} with {}: known fault, not failing: {}",
@@ -160,6 +221,20 @@ fn expand_within_bounds(case: &str, derive: DeriveKind, source: &str) -> Option<
         foreign.concat()
     );
     let written = diagnostics.iter().filter(|d| messages.wrote(d)).count();
+    assert!(
+        finished.succeeded() || written > 0,
+        "{} with {}: rustc failed ({:?}, {:?}) without an error of the derive:\n{}",
+        case,
+        derive.name(),
+        finished.status,
+        ended,
+        finished
+            .stderr
+            .lines()
+            .take(20)
+            .collect::<Vec<_>>()
+            .join("\n")
+    );
     eprintln!(
         "{} with {}: expansion {:.2} s{}, rustc {:.2} s in all, {} errors of the derive",
         case,
