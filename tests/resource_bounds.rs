@@ -64,7 +64,7 @@ fn ending(finished: &support::Finished) -> Ending {
 
 /// Virtual memory a rustc run may take, so that a runaway one fails instead of taking the
 /// machine's memory from everything else.
-const MEMORY_LIMIT_KB: u64 = 12 * 1024 * 1024;
+const MEMORY_LIMIT_KB: u64 = 8 * 1024 * 1024;
 
 /// `command` run under `ulimit -v`.
 fn memory_limited(command: &Command) -> Command {
