@@ -1,63 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "lib.hpp"
+#include "span_fixture.hpp"
 #include "syntax_fixture.hpp"
 
 namespace tamro::ser {
 namespace {
 
-using syntax::Span;
 using syntax::TokenSequence;
-
-// One token of a sequence walked in order, a group as its opening delimiter (at the group's
-// span) before its contents.
-struct FlatToken {
-  std::string text;
-  Span span;
-};
-
-void flatten(const TokenSequence& tokens, std::vector<FlatToken>& out) {
-  for (const syntax::TokenTree& t : tokens) {
-    if (t.is_group()) {
-      static const char* const open[] = {"(", "{", "[", ""};
-      out.push_back({open[static_cast<int>(t.delimiter)], t.span});
-      flatten(t.stream, out);
-    } else if (t.is_punct()) {
-      out.push_back({std::string(1, t.punct), t.span});
-    } else {
-      out.push_back({t.text, t.span});
-    }
-  }
-}
-
-std::vector<std::string> words(const std::string& text) {
-  std::vector<std::string> out;
-  std::string word;
-  for (char c : text + " ") {
-    if (c != ' ') {
-      word.push_back(c);
-    } else if (!word.empty()) {
-      out.push_back(word);
-      word.clear();
-    }
-  }
-  return out;
-}
-
-// The span of the first input token with that text.
-Span input_span(const TokenSequence& input, const std::string& text) {
-  std::vector<FlatToken> flat;
-  flatten(input, flat);
-  for (const FlatToken& t : flat) {
-    if (t.text == text) return t.span;
-  }
-  ADD_FAILURE() << "no input token " << text;
-  return Span::call_site();
-}
 
 struct SpanCase {
   const char* behaviour;
@@ -125,25 +78,7 @@ TEST(SerializeSpans, tokens_point_at_the_user_source_they_stand_for) {
   };
   for (const SpanCase& c : cases) {
     const TokenSequence input = testing::numbered_tokens(c.source);
-    const TokenSequence output = derive_serialize(input);
-    std::vector<FlatToken> flat;
-    flatten(output, flat);
-    const std::vector<std::string> run = words(c.run);
-    const std::vector<std::string> spans = words(c.spans);
-    ASSERT_EQ(run.size(), spans.size()) << c.behaviour;
-    std::size_t at = flat.size();
-    for (std::size_t i = 0; i + run.size() <= flat.size() && at == flat.size(); ++i) {
-      bool same = true;
-      for (std::size_t k = 0; k < run.size() && same; ++k) same = flat[i + k].text == run[k];
-      if (same) at = i;
-    }
-    ASSERT_LT(at, flat.size()) << c.behaviour << ": no `" << c.run << "` in "
-                               << syntax::to_text(output);
-    for (std::size_t k = 0; k < run.size(); ++k) {
-      const Span expected = spans[k] == "-" ? Span::call_site() : input_span(input, spans[k]);
-      EXPECT_EQ(flat[at + k].span.index(), expected.index())
-          << c.behaviour << ": token " << k << " `" << run[k] << "`";
-    }
+    testing::expect_run_spans(c.behaviour, input, derive_serialize(input), c.run, c.spans);
   }
 }
 
