@@ -3,8 +3,15 @@
 //!
 //! Environment: `CXX` (default `c++`, may carry arguments), `CXXFLAGS` (appended), `AR` (default
 //! `ar`), `CXXSTDLIB` (the C++ runtime library to link, default `stdc++`; empty links none).
-//! One compiler process runs per core; an object is rebuilt only when its source or a header it
-//! includes changed, or when the compile command did.
+//!
+//! The sources compile in unity groups: each group is one generated file that includes a few
+//! sources of one folder, so that the headers they share are parsed and their templates
+//! instantiated once per group instead of once per source (about three quarters of the work of
+//! one process per source). The groups come from the tree itself (folder, then weight) and the
+//! number of cores, so new sources need no list; they never cross a folder, and
+//! `tests/engine_sources.rs` checks that any grouping of a folder compiles alike. One
+//! compiler process runs per core; a group is rebuilt only when one of its sources or a header
+//! they include changed, or when the compile command did.
 
 use std::env;
 use std::fs;
@@ -15,14 +22,87 @@ use std::sync::Mutex;
 use std::thread;
 use std::time::SystemTime;
 
-/// Sources under `engine/src` that compile far longer than their size suggests: they generate the
-/// copy, move and destroy code of the syntax tree's node types. Size order would start them last
-/// and make them the tail of a clean build.
-const SLOW_SMALL_SOURCES: &[&str] = &[
-    "syntax/ast_type_nodes.cpp",
-    "syntax/ast_expr_nodes.cpp",
-    "syntax/ast.cpp",
+/// Sources that compile best together, with what compiling them costs beyond their headers (in
+/// milliseconds of one core, g++ 12 at the flags below). The node sources generate the copy,
+/// move and destroy code that their parser instantiates anyway: together a pair costs about what
+/// the parser costs alone. A group holds one or more whole units of one folder; a source listed
+/// nowhere is a unit of its own, costed by its size (`BYTES_PER_MILLISECOND`). The costs only
+/// balance the groups: a stale one costs a little build time, nothing else.
+const UNITS: &[(&[&str], u64)] = &[
+    (
+        &["syntax/parse_type.cpp", "syntax/ast_type_nodes.cpp"],
+        2700,
+    ),
+    (
+        &["syntax/parse_expr.cpp", "syntax/ast_expr_nodes.cpp"],
+        1800,
+    ),
+    (&["syntax/parse_item.cpp", "syntax/ast.cpp"], 1800),
+    (
+        &[
+            "syntax/printer.cpp",
+            "syntax/quote.cpp",
+            "syntax/tokens.cpp",
+        ],
+        1750,
+    ),
+    (
+        &[
+            "syntax/parse_stream.cpp",
+            "syntax/generics.cpp",
+            "syntax/compile_error.cpp",
+            "syntax/attribute_args.cpp",
+        ],
+        1400,
+    ),
+    (
+        &[
+            "syntax/lexer.cpp",
+            "syntax/literal.cpp",
+            "syntax/unicode_tables.cpp",
+        ],
+        900,
+    ),
+    (
+        &[
+            "internals/attr_readers.cpp",
+            "internals/attr_slots.cpp",
+            "internals/attr_types.cpp",
+            "internals/respan.cpp",
+        ],
+        1400,
+    ),
+    (
+        &[
+            "internals/attr_container.cpp",
+            "internals/attr_variant.cpp",
+            "internals/attr_field.cpp",
+        ],
+        1200,
+    ),
+    (
+        &[
+            "internals/check.cpp",
+            "internals/checked_model.cpp",
+            "internals/ast.cpp",
+            "internals/receiver.cpp",
+        ],
+        1000,
+    ),
 ];
+const BYTES_PER_MILLISECOND: u64 = 10;
+
+/// Groups per core: more groups spread better over the cores and keep the rebuild after an edit
+/// short, fewer parse the shared headers fewer times. The folders share the groups by cost,
+/// each folder at least one.
+const GROUPS_PER_CORE: usize = 1;
+
+/// One object to build: the generated group source and the sources it includes.
+struct Job {
+    unit: PathBuf,
+    object: PathBuf,
+    weight: u64,
+}
 
 fn main() {
     let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
@@ -70,28 +150,26 @@ fn main() {
     let stamp = obj_dir.join("command-line");
     let same_command = fs::read_to_string(&stamp).is_ok_and(|s| s == command_line);
 
-    let jobs: Vec<(PathBuf, PathBuf)> = sources
+    let jobs = unity_jobs(&src, &sources, &obj_dir);
+    // What an earlier grouping left (its group sources, objects and dependency files) goes.
+    for entry in fs::read_dir(&obj_dir)
+        .expect("read the object directory")
+        .flatten()
+    {
+        let path = entry.path();
+        let current = jobs
+            .iter()
+            .any(|job| path.with_extension("") == job.unit.with_extension(""));
+        if !current && path != stamp {
+            let _ = fs::remove_file(&path);
+        }
+    }
+    let mut stale: Vec<&Job> = jobs
         .iter()
-        .map(|source| {
-            let relative = source.strip_prefix(&src).expect("source under engine/src");
-            let name = relative.to_string_lossy().replace(['/', '\\'], "__");
-            (source.clone(), obj_dir.join(format!("{}.o", name)))
-        })
+        .filter(|job| !same_command || !up_to_date(&job.object))
         .collect();
-    let mut stale: Vec<&(PathBuf, PathBuf)> = jobs
-        .iter()
-        .filter(|(_, object)| !same_command || !up_to_date(object))
-        .collect();
-    // The slowest compiles first, so that they do not start last: the sources that are slow for
-    // their size, then the others by size.
-    stale.sort_by_key(|(source, _)| {
-        let relative = source.strip_prefix(&src).expect("source under engine/src");
-        let slow = SLOW_SMALL_SOURCES.iter().any(|s| Path::new(s) == relative);
-        (
-            !slow,
-            std::cmp::Reverse(fs::metadata(source).map_or(0, |m| m.len())),
-        )
-    });
+    // The heaviest groups first, so that none of them starts last.
+    stale.sort_by_key(|job| std::cmp::Reverse(job.weight));
 
     let failures = compile_all(&cxx, &flags, &stale);
     if !failures.is_empty() {
@@ -110,7 +188,7 @@ fn main() {
     let mut ar = split_words(ar.as_deref().unwrap_or("ar"));
     let mut archive = Command::new(ar.remove(0));
     archive.args(ar).arg("crs").arg(&library);
-    archive.args(jobs.iter().map(|(_, object)| object));
+    archive.args(jobs.iter().map(|job| &job.object));
     let status = archive
         .status()
         .expect("run the archiver (set AR to choose another)");
@@ -124,6 +202,108 @@ fn main() {
     let runtime = env::var("CXXSTDLIB").unwrap_or_else(|_| "stdc++".to_string());
     if !runtime.trim().is_empty() {
         println!("cargo:rustc-link-lib={}", runtime.trim());
+    }
+}
+
+/// The unity groups of `sources` (sorted paths under `src`), each written to `obj_dir` as a
+/// source that includes its members; a group file is rewritten only when its text changes, so
+/// that an unchanged group keeps its object.
+fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
+    // Folder (the first path component, "top" for the sources at the top) -> its units, each
+    // with its cost.
+    let mut folders: Vec<(String, Vec<(u64, Vec<&PathBuf>)>)> = Vec::new();
+    let mut listed: Vec<(usize, u64, Vec<&PathBuf>)> = Vec::new(); // (unit index, cost, sources)
+    for source in sources {
+        let relative = source.strip_prefix(src).expect("source under engine/src");
+        let name = relative.to_string_lossy().replace('\\', "/");
+        let folder = match name.split_once('/') {
+            Some((folder, _)) => folder.to_string(),
+            None => "top".to_string(),
+        };
+        let unit = if let Some(i) = UNITS
+            .iter()
+            .position(|(members, _)| members.contains(&&*name))
+        {
+            match listed.iter_mut().find(|(index, _, _)| *index == i) {
+                Some(entry) => {
+                    entry.2.push(source);
+                    continue;
+                }
+                None => {
+                    listed.push((i, UNITS[i].1, vec![source]));
+                    continue;
+                }
+            }
+        } else {
+            (
+                fs::metadata(source).map_or(0, |m| m.len()) / BYTES_PER_MILLISECOND,
+                vec![source],
+            )
+        };
+        add_unit(&mut folders, folder, unit);
+    }
+    for (_, cost, members) in listed {
+        let name = members[0]
+            .strip_prefix(src)
+            .unwrap()
+            .to_string_lossy()
+            .replace('\\', "/");
+        let folder = name.split_once('/').map_or("top", |(f, _)| f).to_string();
+        add_unit(&mut folders, folder, (cost, members));
+    }
+    folders.sort_by(|a, b| a.0.cmp(&b.0));
+
+    let cores = thread::available_parallelism().map_or(4, |n| n.get());
+    let groups_wanted = (cores * GROUPS_PER_CORE) as f64;
+    let engine_cost: u64 = folders
+        .iter()
+        .flat_map(|(_, units)| units.iter().map(|u| u.0))
+        .sum();
+    let mut jobs = Vec::new();
+    for (folder, mut units) in folders {
+        let cost: u64 = units.iter().map(|u| u.0).sum();
+        let share = groups_wanted * cost as f64 / engine_cost.max(1) as f64;
+        let count = (share.round() as usize).clamp(1, units.len());
+        // The costliest first, each into the cheapest group so far; ties by path keep it stable.
+        for unit in &mut units {
+            unit.1.sort();
+        }
+        units.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(&b.1)));
+        let mut groups: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
+        for (unit_cost, members) in units {
+            let cheapest = (0..count).min_by_key(|&i| (groups[i].0, i)).unwrap();
+            groups[cheapest].0 += unit_cost;
+            groups[cheapest].1.extend(members);
+        }
+        for (index, (weight, mut group)) in groups.into_iter().enumerate() {
+            group.sort();
+            let unit = obj_dir.join(format!("{}-{}.cpp", folder, index));
+            let text: String = group
+                .iter()
+                .map(|source| format!("#include \"{}\"\n", source.display()))
+                .collect();
+            if fs::read_to_string(&unit).map_or(true, |old| old != text) {
+                fs::write(&unit, &text).expect("write a unity group");
+            }
+            let object = unit.with_extension("o");
+            jobs.push(Job {
+                unit,
+                object,
+                weight,
+            });
+        }
+    }
+    jobs
+}
+
+fn add_unit<'a>(
+    folders: &mut Vec<(String, Vec<(u64, Vec<&'a PathBuf>)>)>,
+    folder: String,
+    unit: (u64, Vec<&'a PathBuf>),
+) {
+    match folders.iter_mut().find(|(f, _)| *f == folder) {
+        Some((_, units)) => units.push(unit),
+        None => folders.push((folder, vec![unit])),
     }
 }
 
@@ -172,11 +352,7 @@ fn up_to_date(object: &Path) -> bool {
 }
 
 /// Compiles every job, one compiler process per core; returns the failures with their output.
-fn compile_all(
-    cxx: &[String],
-    flags: &[String],
-    jobs: &[&(PathBuf, PathBuf)],
-) -> Vec<(PathBuf, String)> {
+fn compile_all(cxx: &[String], flags: &[String], jobs: &[&Job]) -> Vec<(PathBuf, String)> {
     let workers = thread::available_parallelism()
         .map_or(4, |n| n.get())
         .min(jobs.len());
@@ -185,9 +361,10 @@ fn compile_all(
     thread::scope(|scope| {
         for _ in 0..workers {
             scope.spawn(|| loop {
-                let Some((source, object)) = jobs.get(next.fetch_add(1, Ordering::Relaxed)) else {
+                let Some(job) = jobs.get(next.fetch_add(1, Ordering::Relaxed)) else {
                     break;
                 };
+                let (source, object) = (&job.unit, &job.object);
                 let result = Command::new(&cxx[0])
                     .args(&cxx[1..])
                     .args(flags)

@@ -216,23 +216,23 @@ inline constexpr bool is_node_alternative<K, std::variant<Ts...>> =
 // them in ast.cpp, ast_type_nodes.cpp and ast_expr_nodes.cpp: generated inline, every file that
 // copies or drops a node would instantiate the variant machinery of all its alternatives again.
 // `as<K>()` is the alternative K, or null.
-#define TAMRO_NODE_SPECIAL_MEMBERS(Node)                      \
-  Node() = default;                                           \
-  template <class K>                                          \
-  requires is_node_alternative<K, Kind> Node(K&& alternative) \
-      : kind(std::forward<K>(alternative)) {}                 \
-  Node(const Node& other);                                    \
-  Node(Node&& other) noexcept;                                \
-  Node& operator=(const Node& other);                         \
-  Node& operator=(Node&& other) noexcept;                     \
-  template <class K>                                          \
-  K* as() {                                                   \
-    return std::get_if<K>(&kind);                             \
-  }                                                           \
-  template <class K>                                          \
-  const K* as() const {                                       \
-    return std::get_if<K>(&kind);                             \
-  }                                                           \
+#define TAMRO_NODE_SPECIAL_MEMBERS(Node)                                                  \
+  Node() = default;                                                                       \
+  template <class K>                                                                      \
+  requires is_node_alternative<K, Kind> Node(K&& alternative)                             \
+      : kind(std::in_place_type<std::remove_cvref_t<K>>, std::forward<K>(alternative)) {} \
+  Node(const Node& other);                                                                \
+  Node(Node&& other) noexcept;                                                            \
+  Node& operator=(const Node& other);                                                     \
+  Node& operator=(Node&& other) noexcept;                                                 \
+  template <class K>                                                                      \
+  K* as() {                                                                               \
+    return std::get_if<K>(&kind);                                                         \
+  }                                                                                       \
+  template <class K>                                                                      \
+  const K* as() const {                                                                   \
+    return std::get_if<K>(&kind);                                                         \
+  }                                                                                       \
   ~Node()
 
 // ---------------------------------------------------------------------------------------------
