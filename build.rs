@@ -29,10 +29,9 @@ use std::time::SystemTime;
 /// nowhere is a unit of its own, costed by its size (`BYTES_PER_MILLISECOND`). The costs only
 /// balance the groups: a stale one costs a little build time, nothing else.
 const UNITS: &[(&[&str], u64)] = &[
-    (
-        &["syntax/parse_type.cpp", "syntax/ast_type_nodes.cpp"],
-        2700,
-    ),
+    // Apart although they share much: together they would be the longest group by far.
+    (&["syntax/parse_type.cpp"], 1900),
+    (&["syntax/ast_type_nodes.cpp"], 1400),
     (
         &["syntax/parse_expr.cpp", "syntax/ast_expr_nodes.cpp"],
         1800,
