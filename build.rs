@@ -6,10 +6,10 @@
 //!
 //! The sources compile in unity groups: each group is one generated file that includes a few
 //! sources of one folder, so that the headers they share are parsed and their templates
-//! instantiated once per group instead of once per source (about three quarters of the work of
-//! one process per source). The groups come from the tree itself (folder, then weight) and the
-//! number of cores, so new sources need no list; they never cross a folder, and
-//! `tests/engine_sources.rs` checks that any grouping of a folder compiles alike. One
+//! instantiated once per group instead of once per source (half the CPU time of one process per
+//! source). The groups come from `UNITS`, the sources' sizes and the number of cores, so new
+//! sources need no list; they never cross a folder, and `tests/engine_sources.rs` checks that
+//! any grouping of a folder compiles alike. One
 //! compiler process runs per core; a group is rebuilt only when one of its sources or a header
 //! they include changed, or when the compile command did.
 
@@ -101,6 +101,8 @@ struct Job {
     unit: PathBuf,
     object: PathBuf,
     weight: u64,
+    /// The engine sources it includes, for messages.
+    members: String,
 }
 
 fn main() {
@@ -173,7 +175,7 @@ fn main() {
     let failures = compile_all(&cxx, &flags, &stale);
     if !failures.is_empty() {
         for (source, output) in &failures {
-            eprintln!("error: failed to compile {}", source.display());
+            eprintln!("error: failed to compile the engine sources {}", source);
             eprint!("{}", output);
         }
         let _ = fs::remove_file(&stamp);
@@ -277,9 +279,17 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
         for (index, (weight, mut group)) in groups.into_iter().enumerate() {
             group.sort();
             let unit = obj_dir.join(format!("{}-{}.cpp", folder, index));
-            let text: String = group
+            // Named as found through `-I engine/src`, with forward slashes on every system.
+            let names: Vec<String> = group
                 .iter()
-                .map(|source| format!("#include \"{}\"\n", source.display()))
+                .map(|source| {
+                    let relative = source.strip_prefix(src).expect("source under engine/src");
+                    relative.to_string_lossy().replace('\\', "/")
+                })
+                .collect();
+            let text: String = names
+                .iter()
+                .map(|name| format!("#include \"{}\"\n", name))
                 .collect();
             if fs::read_to_string(&unit).map_or(true, |old| old != text) {
                 fs::write(&unit, &text).expect("write a unity group");
@@ -289,6 +299,7 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
                 unit,
                 object,
                 weight,
+                members: names.join(", "),
             });
         }
     }
@@ -351,7 +362,7 @@ fn up_to_date(object: &Path) -> bool {
 }
 
 /// Compiles every job, one compiler process per core; returns the failures with their output.
-fn compile_all(cxx: &[String], flags: &[String], jobs: &[&Job]) -> Vec<(PathBuf, String)> {
+fn compile_all(cxx: &[String], flags: &[String], jobs: &[&Job]) -> Vec<(String, String)> {
     let workers = thread::available_parallelism()
         .map_or(4, |n| n.get())
         .min(jobs.len());
@@ -384,11 +395,11 @@ fn compile_all(cxx: &[String], flags: &[String], jobs: &[&Job]) -> Vec<(PathBuf,
                             }
                         } else {
                             let _ = fs::remove_file(object);
-                            failures.lock().unwrap().push((source.clone(), stderr));
+                            failures.lock().unwrap().push((job.members.clone(), stderr));
                         }
                     }
                     Err(e) => failures.lock().unwrap().push((
-                        source.clone(),
+                        job.members.clone(),
                         format!(
                             "could not run the C++ compiler `{}`: {} (set CXX to choose another)\n",
                             cxx[0], e
