@@ -69,26 +69,30 @@ fn items_with_every_token_kind_expand() {
     assert!(substituted.count.is_none());
 }
 
-/// The proc-macro library that cargo built for this test, beside the test binary.
-fn derive_library() -> PathBuf {
-    let deps = std::env::current_exe()
+/// The directory beside the test binary, where cargo put the libraries it built for it.
+fn deps_dir() -> PathBuf {
+    std::env::current_exe()
         .unwrap()
         .parent()
         .unwrap()
-        .to_path_buf();
-    std::fs::read_dir(&deps)
+        .to_path_buf()
+}
+
+/// The newest library in the deps directory whose name has that prefix and suffix.
+fn library(prefix: &str, suffix: &str) -> PathBuf {
+    std::fs::read_dir(deps_dir())
         .unwrap()
         .map(|entry| entry.unwrap().path())
         .filter(|path| {
             let name = path.file_name().unwrap().to_string_lossy();
-            name.starts_with("libtamro_derive-") && name.ends_with(std::env::consts::DLL_SUFFIX)
+            name.starts_with(prefix) && name.ends_with(suffix)
         })
         .max_by_key(|path| path.metadata().unwrap().modified().unwrap())
-        .expect("libtamro_derive in the test's deps directory")
+        .unwrap_or_else(|| panic!("{}*{} in the test's deps directory", prefix, suffix))
 }
 
-/// Compiles `source` as a library crate that can use the derive; returns rustc's short-format
-/// diagnostics, or None when it compiled.
+/// Compiles `source` as a library crate that can use the derive and the runtime it expands to;
+/// returns rustc's short-format diagnostics, or None when it compiled.
 fn compile(name: &str, source: &str) -> Option<String> {
     let dir = std::env::temp_dir().join(format!("tamro_bridge_{}_{}", name, std::process::id()));
     std::fs::create_dir_all(&dir).unwrap();
@@ -103,8 +107,15 @@ fn compile(name: &str, source: &str) -> Option<String> {
             "--crate-name",
             name,
         ])
+        .arg("-L")
+        .arg(format!("dependency={}", deps_dir().display()))
         .arg("--extern")
-        .arg(format!("tamro_derive={}", derive_library().display()))
+        .arg(format!(
+            "tamro_derive={}",
+            library("libtamro_derive-", std::env::consts::DLL_SUFFIX).display()
+        ))
+        .arg("--extern")
+        .arg(format!("tamro={}", library("libtamro-", ".rlib").display()))
         .arg("--out-dir")
         .arg(&dir)
         .arg(&file)

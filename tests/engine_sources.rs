@@ -42,7 +42,8 @@ fn declared_name(line: &str) -> Option<String> {
             rest = &rest[1..];
         }
         let name = rest.first()?;
-        if *name == "namespace" {
+        // `using namespace x;` and `using x::Name;` declare nothing of their own.
+        if *name == "namespace" || (words[i] == "using" && !line.contains('=')) {
             return None;
         }
         let name: String = name
@@ -270,6 +271,7 @@ struct Frame {
 enum class Flat : std::uint8_t { Ident };
 
 using Table = std::array<bool, 256>;
+using internals::ErrorCollector;
 
 constexpr std::string_view kTemplate = R"rs(
 impl Trait for X {

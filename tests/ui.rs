@@ -4,6 +4,8 @@
 //!
 //! Each diagnostic is one line per primary span, `LINE:COL-LINE:COL: LEVEL[CODE]: MESSAGE`
 //! (columns as rustc counts them, from 1; a span in another file is prefixed with that file).
+//! Labelled secondary spans in the case's own source follow, indented, as
+//! `  LINE:COL-LINE:COL: label: TEXT`.
 //! A case that compiles cleanly has an empty expected file. `TAMRO_BLESS=1` writes the expected
 //! files from the current output (review them before committing); `TAMRO_UI_FILTER=text` runs
 //! only the cases whose path contains the text.
@@ -289,7 +291,6 @@ fn render_diagnostic(diagnostic: &Json, case: &Path, out: &mut String) {
         let _ = writeln!(out, "{}{}: {}", level, code, message);
     }
     for span in primary {
-        let number = |key: &str| span.get(key).and_then(Json::as_u64).unwrap_or(0);
         let file = span.get("file_name").and_then(Json::as_str).unwrap_or("");
         let prefix = if Path::new(file) == case {
             String::new()
@@ -298,17 +299,37 @@ fn render_diagnostic(diagnostic: &Json, case: &Path, out: &mut String) {
         };
         let _ = writeln!(
             out,
-            "{}{}:{}-{}:{}: {}{}: {}",
+            "{}{}: {}{}: {}",
             prefix,
-            number("line_start"),
-            number("column_start"),
-            number("line_end"),
-            number("column_end"),
+            span_range(span),
             level,
             code,
             message
         );
     }
+    // Where the case's own source is labelled beside the primary span (the field or path a
+    // generated call was attributed to), the label is part of what the user sees.
+    for span in spans {
+        let file = span.get("file_name").and_then(Json::as_str).unwrap_or("");
+        let label = span.get("label").and_then(Json::as_str);
+        if span.get("is_primary").and_then(Json::as_bool) == Some(true) || Path::new(file) != case {
+            continue;
+        }
+        if let Some(label) = label {
+            let _ = writeln!(out, "  {}: label: {}", span_range(span), label);
+        }
+    }
+}
+
+fn span_range(span: &Json) -> String {
+    let number = |key: &str| span.get(key).and_then(Json::as_u64).unwrap_or(0);
+    format!(
+        "{}:{}-{}:{}",
+        number("line_start"),
+        number("column_start"),
+        number("line_end"),
+        number("column_end")
+    )
 }
 
 fn is_summary(message: &str) -> bool {

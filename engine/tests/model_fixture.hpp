@@ -73,4 +73,16 @@ class BuiltModel {
   std::vector<std::pair<syntax::Span, syntax::Span>> spans_;
 };
 
+// Every `present` text occurs in `text` and no `absent` one does.
+inline void expect_fragments(const std::string& text, const std::vector<const char*>& present,
+                             const std::vector<const char*>& absent, const char* behaviour) {
+  for (const char* part : present) {
+    EXPECT_NE(text.find(part), std::string::npos) << behaviour << ": no " << part << " in\n"
+                                                  << text;
+  }
+  for (const char* part : absent) {
+    EXPECT_EQ(text.find(part), std::string::npos) << behaviour << ": " << part << " in\n" << text;
+  }
+}
+
 }  // namespace tamro::testing

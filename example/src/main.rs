@@ -1,23 +1,18 @@
-//! Derives both traits on a few everyday types and shows them.
-//!
-//! The derives expand to nothing yet (the generators are still to come), so the values are shown
-//! with `Debug`; once the generators land, `show` prints what each value serializes to.
-
-// Until the derives generate code, nothing but `Debug` (which the lint ignores) reads the fields.
-#![allow(dead_code)]
+//! Derives both traits on a few everyday types, shows what each value serializes to in the token
+//! format of `tamro_test`, and reads it back.
 
 use std::collections::BTreeMap;
 use std::fmt::Debug;
 
 use tamro_derive::{Deserialize, Serialize};
 
-#[derive(Debug, Serialize, Deserialize)]
+#[derive(Debug, PartialEq, Serialize, Deserialize)]
 struct Point {
     x: i32,
     y: i32,
 }
 
-#[derive(Debug, Serialize, Deserialize)]
+#[derive(Debug, PartialEq, Serialize, Deserialize)]
 #[tamro(rename_all = "camelCase")]
 struct Config<'a> {
     server_name: &'a str,
@@ -28,7 +23,16 @@ struct Config<'a> {
     limits: BTreeMap<String, u64>,
 }
 
-#[derive(Debug, Serialize, Deserialize)]
+/// Externally tagged, the default: the variant's name wraps its content.
+#[derive(Debug, PartialEq, Serialize, Deserialize)]
+enum Command {
+    Stop,
+    Move(Point),
+    Say { text: String, loud: bool },
+}
+
+/// Internally tagged: the variant's name is one more entry beside the fields.
+#[derive(Debug, PartialEq, Serialize, Deserialize)]
 #[tamro(tag = "type")]
 enum Shape {
     Circle {
@@ -42,10 +46,28 @@ enum Shape {
     Empty,
 }
 
-#[derive(Debug, Serialize, Deserialize)]
+/// Adjacently tagged: the variant's name and its content under two keys.
+#[derive(Debug, PartialEq, Serialize, Deserialize)]
+#[tamro(tag = "kind", content = "data")]
+enum Event {
+    Started,
+    Progress(u8),
+    Finished { code: i32 },
+}
+
+/// Untagged: the content alone; reading tries the variants in order.
+#[derive(Debug, PartialEq, Serialize, Deserialize)]
+#[tamro(untagged)]
+enum Setting {
+    Flag(bool),
+    Number(i64),
+    Text(String),
+}
+
+#[derive(Debug, PartialEq, Serialize, Deserialize)]
 struct Meters(f64);
 
-#[derive(Debug, Serialize, Deserialize)]
+#[derive(Debug, PartialEq, Serialize, Deserialize)]
 struct Wrapper<T>
 where
     T: Clone,
@@ -53,18 +75,62 @@ where
     inner: T,
 }
 
-fn show(name: &str, value: &dyn Debug) {
+/// Prints the value, the tokens it serializes to, and what those tokens read back as.
+fn show<T>(name: &str, value: &T)
+where
+    T: Debug + PartialEq + tamro::Serialize + for<'de> tamro::Deserialize<'de>,
+{
     println!("{name:>8}: {value:?}");
+    let tokens = match tamro_test::to_tokens(value) {
+        Ok(tokens) => tokens,
+        Err(error) => {
+            println!("{:>8}  fails to serialize: {error}", "");
+            return;
+        }
+    };
+    println!("{:>8}  serializes to {tokens:?}", "");
+    match tamro_test::from_tokens::<T>(&tokens) {
+        Ok(back) if back == *value => println!("{:>8}  reads back equal", ""),
+        Ok(back) => println!("{:>8}  reads back DIFFERENT: {back:?}", ""),
+        Err(error) => println!("{:>8}  fails to read back: {error}", ""),
+    }
+}
+
+/// The same for a type that borrows from its input.
+fn show_config(value: &Config<'_>) {
+    println!("{:>8}: {value:?}", "config");
+    let tokens = tamro_test::to_tokens(value).expect("a config serializes");
+    println!("{:>8}  serializes to {tokens:?}", "");
+    match tamro_test::from_tokens::<Config<'_>>(&tokens) {
+        Ok(back) if back == *value => println!("{:>8}  reads back equal", ""),
+        Ok(back) => println!("{:>8}  reads back DIFFERENT: {back:?}", ""),
+        Err(error) => println!("{:>8}  fails to read back: {error}", ""),
+    }
 }
 
 fn main() {
-    let config = Config {
+    println!(
+        "tamro_example: Serialize and Deserialize derived for Point, Config, Command, Shape, \
+         Event, Setting, Meters, Wrapper"
+    );
+    show("point", &Point { x: 1, y: -2 });
+    show_config(&Config {
         server_name: "tamro.example",
         max_connections: 64,
         motd: None,
         limits: BTreeMap::from([("requests".to_string(), 1000)]),
-    };
-    let shapes = [
+    });
+    for command in [
+        Command::Stop,
+        Command::Move(Point { x: 3, y: 4 }),
+        Command::Say {
+            text: "hello".to_string(),
+            loud: true,
+        },
+    ] {
+        show("command", &command);
+    }
+    for shape in [
         Shape::Circle {
             center: Point { x: 0, y: 0 },
             radius: 1.5,
@@ -73,13 +139,22 @@ fn main() {
             corners: vec![Point { x: 0, y: 0 }, Point { x: 3, y: 4 }],
         },
         Shape::Empty,
-    ];
-
-    println!("tamro_example: Serialize and Deserialize derived for Point, Config, Shape, Meters, Wrapper");
-    show("point", &Point { x: 1, y: -2 });
-    show("config", &config);
-    for shape in &shapes {
-        show("shape", shape);
+    ] {
+        show("shape", &shape);
+    }
+    for event in [
+        Event::Started,
+        Event::Progress(42),
+        Event::Finished { code: 0 },
+    ] {
+        show("event", &event);
+    }
+    for setting in [
+        Setting::Flag(true),
+        Setting::Number(-7),
+        Setting::Text("auto".to_string()),
+    ] {
+        show("setting", &setting);
     }
     show("meters", &Meters(42.0));
     show("wrapper", &Wrapper { inner: 'x' });

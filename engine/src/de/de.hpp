@@ -13,7 +13,6 @@ namespace tamro::de {
 
 // Rewrites `Self` in the item in place, builds and checks its model, and returns the generated
 // implementation, or one error holding every problem found, in report order.
-syntax::Result<syntax::TokenSequence> build_deserialize_impl(
-    syntax::ParsedItem& item);
+syntax::Result<syntax::TokenSequence> build_deserialize_impl(syntax::ParsedItem& item);
 
 }  // namespace tamro::de

@@ -1,6 +1,9 @@
 #include "gen/values.hpp"
 
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "syntax/printer.hpp"
 
@@ -44,17 +47,30 @@ TokenTree unsuffixed_lit(std::uint64_t value, Span span) {
   return t;
 }
 
-// Without printing the field: its attributes (doc comments included) come first.
-Span span_of(const syntax::SyntaxField& node) {
-  if (!node.attrs.empty()) return node.attrs.front().pound.span();
-  if (node.vis.group) return node.vis.group->span;
-  if (const auto* pub = std::get_if<syntax::VisPublic>(&node.vis.kind))
-    return pub->pub_token.span();
-  if (const auto* pub = std::get_if<syntax::VisRestricted>(&node.vis.kind)) {
+namespace {
+
+// Without printing the node: its attributes (doc comments included) come first, then its
+// visibility.
+std::optional<Span> leading_span(const std::vector<syntax::Attribute>& attrs,
+                                 const syntax::Visibility& vis) {
+  if (!attrs.empty()) return attrs.front().pound.span();
+  if (vis.group) return vis.group->span;
+  if (const auto* pub = std::get_if<syntax::VisPublic>(&vis.kind)) return pub->pub_token.span();
+  if (const auto* pub = std::get_if<syntax::VisRestricted>(&vis.kind)) {
     return pub->pub_token.span();
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Span span_of(const syntax::SyntaxField& node) {
+  if (std::optional<Span> span = leading_span(node.attrs, node.vis)) return *span;
   if (node.ident) return node.ident->span();
   return first_span_of(node.type);
+}
+Span span_of(const syntax::SyntaxVariant& node) {
+  return leading_span(node.attrs, node.vis).value_or(node.ident.span());
 }
 Span span_of(const syntax::SyntaxType& node) { return first_span_of(node); }
 Span span_of(const syntax::SyntaxPath& node) { return first_span_of(node); }

@@ -26,6 +26,7 @@ syntax::TokenTree unsuffixed_lit(std::uint64_t value,
 
 // The span of a node's first token (the call site for a node that prints to nothing).
 syntax::Span span_of(const syntax::SyntaxField& node);
+syntax::Span span_of(const syntax::SyntaxVariant& node);
 syntax::Span span_of(const syntax::SyntaxType& node);
 syntax::Span span_of(const syntax::SyntaxPath& node);
 syntax::Span span_of(const syntax::ExpressionPath& node);

@@ -2,16 +2,27 @@
 
 #include <utility>
 
-#include "internals/ast.hpp"
+#include "gen/bound.hpp"
+#include "gen/const_block.hpp"
+#include "gen/quote.hpp"
 #include "internals/checked_model.hpp"
 #include "internals/ctxt.hpp"
 #include "lib.hpp"
-#include "syntax/ast.hpp"
+#include "panic.hpp"
+#include "ser/ser_target.hpp"
+#include "syntax/generics.hpp"
+#include "syntax/printer.hpp"
 
 namespace tamro::ser {
-namespace {
 
 using internals::Container;
+using internals::FieldAttrs;
+using internals::Shape;
+using internals::VariantAttrs;
+using syntax::TokenSequence;
+
+namespace {
+
 using internals::ErrorCollector;
 using internals::IdentifierKind;
 
@@ -28,16 +39,143 @@ void check_ser_preconditions(const ErrorCollector& collector, const Container& c
   }
 }
 
+bool variant_allows_serialize_bound(const VariantAttrs& variant) {
+  if (variant.skips_serializing()) return false;
+  if (variant.serialize_with_path() != nullptr) return false;
+  return variant.ser_bound_list() == nullptr;
+}
+
+// A field whose value the serializer never sees, or sees through a function or a bound of its
+// own, says nothing about what the type parameters need.
+bool wants_serialize_bound(const FieldAttrs& field, const VariantAttrs* variant) {
+  if (field.skips_serializing()) return false;
+  if (field.serialize_with_path() != nullptr) return false;
+  if (field.ser_bound_list() != nullptr) return false;
+  return variant == nullptr || variant_allows_serialize_bound(*variant);
+}
+
+// The newtype body serializes its one field even when it is skipped (the wire form both sides
+// agree on), so there the skip does not take the field's bound away.
+bool wants_serialize_bound_of_newtype_field(const FieldAttrs& field, const VariantAttrs*) {
+  if (field.serialize_with_path() != nullptr) return false;
+  return field.ser_bound_list() == nullptr;
+}
+
+bool serializes_through_newtype_body(const Container& container) {
+  const auto* body = container.body.as_struct();
+  return body != nullptr && body->shape == Shape::Newtype &&
+         !container.attributes.is_transparent() && container.attributes.into_type() == nullptr;
+}
+
+// `fn serialize` of the trait, or for a `remote` derive the inherent function on the foreign
+// type, the usage markers first.
+TokenSequence serialize_method(const Container& container, const SerTarget& target,
+                               TokenSequence body) {
+  if (container.attributes.remote_path() == nullptr) {
+    return target.quote(R"rs(
+      fn serialize<__S>(&self, __serializer: __S) -> PRIVATE::Result<__S::Ok, __S::Error>
+      where
+          __S: _tamro::Serializer,
+      {
+          #body
+      }
+    )rs",
+                        {{"body", std::move(body)}});
+  }
+  return target.quote(R"rs(
+    #vis fn serialize<__S>(__self: &#remote #tg, __serializer: __S)
+        -> PRIVATE::Result<__S::Ok, __S::Error>
+    where
+        __S: _tamro::Serializer,
+    {
+        #markers
+        #body
+    }
+  )rs",
+                      {{"vis", container.source_item->vis},
+                       {"remote", *container.attributes.remote_path()},
+                       {"markers", gen::remote_usage_markers(container, target.packed_layout)},
+                       {"body", std::move(body)}});
+}
+
 }  // namespace
 
-syntax::Result<syntax::TokenSequence> build_serialize_impl(
-    syntax::ParsedItem& item) {
+syntax::GenericParams bounded_ser_generics(const Container& container) {
+  syntax::GenericParams generics = gen::strip_param_defaults(*container.generics);
+  generics = gen::append_field_bound_predicates(container, generics, &FieldAttrs::ser_bound_list);
+  generics =
+      gen::append_variant_bound_predicates(container, generics, &VariantAttrs::ser_bound_list);
+  if (const internals::BoundList* bounds = container.attributes.ser_bound_list()) {
+    return gen::append_where_predicates(generics, *bounds);
+  }
+  const gen::FieldBoundFilter filter = serializes_through_newtype_body(container)
+                                           ? wants_serialize_bound_of_newtype_field
+                                           : wants_serialize_bound;
+  return gen::bound_used_type_params(container, generics, filter,
+                                     gen::parse_bound_path("_tamro::Serialize"));
+}
+
+SerTarget SerTarget::from_container(const Container& container) {
+  const bool remote = container.attributes.remote_path() != nullptr;
+  SerTarget target;
+  target.self_binding =
+      syntax::Identifier(std::string(remote ? "__self" : "self"), syntax::Span::call_site());
+  target.type_path = gen::container_type_path(container);
+  target.value_path = gen::container_value_path(container);
+  target.packed_layout = container.attributes.has_packed_repr();
+  target.bounded_generics = bounded_ser_generics(container);
+  target.remote_derive = remote;
+
+  const syntax::SplitGenerics split = syntax::split_generics(target.bounded_generics);
+  TokenSequence tg = syntax::to_tokens(split.type_args);
+  TokenSequence ty = syntax::to_tokens(target.type_path);
+  ty.append(tg);
+  target.frame_ = gen::base_frame();
+  target.frame_.bind("ig", syntax::to_tokens(split.impl_params));
+  target.frame_.bind("tg", std::move(tg));
+  target.frame_.bind("where_clause", syntax::to_tokens(split.where_clause));
+  target.frame_.bind("type_path", syntax::to_tokens(target.type_path));
+  target.frame_.bind("ty", std::move(ty));
+  target.frame_.bind("value_path", syntax::to_tokens(target.value_path));
+  target.frame_.bind("this", syntax::to_tokens(target.self_binding));
+  target.frame_.bind("cs", syntax::Span::call_site());
+  return target;
+}
+
+std::string SerTarget::display_name() const { return type_path.segments.back().ident.text(); }
+
+gen::CodeFragment ser_container_body(const Container& container, const SerTarget& target) {
+  if (container.attributes.is_transparent()) return ser_transparent_body(container, target);
+  if (const syntax::SyntaxType* into = container.attributes.into_type()) {
+    return ser_into_body(target, *into);
+  }
+  if (const auto* body = container.body.as_enum()) {
+    return ser_enum_body(target, body->variants, container);
+  }
+  const auto& body = *container.body.as_struct();
+  switch (body.shape) {
+    case Shape::Tuple: return ser_tuple_struct_body(target, body.fields, container);
+    case Shape::Newtype: return ser_newtype_struct_body(target, body.fields.front(), container);
+    case Shape::Unit: return ser_unit_struct_body(container);
+    case Shape::Struct: return ser_struct_body(target, body.fields, container);
+  }
+  unreachable();
+}
+
+syntax::Result<TokenSequence> build_serialize_impl(syntax::ParsedItem& item) {
   const syntax::Identifier private_ident = private_runtime_ident();
   syntax::Result<Container> model = internals::build_checked_model(
       item, internals::DeriveKind::Serialize, private_ident, check_ser_preconditions);
   if (!model) return std::move(model).error();
-  // The implementation itself is generated from here on.
-  return syntax::TokenSequence();
+  const Container& container = model.value();
+
+  const SerTarget target = SerTarget::from_container(container);
+  TokenSequence body = ser_container_body(container, target).as_statements();
+  const syntax::SplitGenerics split = syntax::split_generics(target.bounded_generics);
+  gen::ImplHead head{syntax::to_tokens(split.impl_params), syntax::to_tokens(split.type_args),
+                     syntax::to_tokens(split.where_clause), target.quote("_tamro::Serialize")};
+  TokenSequence method = serialize_method(container, target, std::move(body));
+  return gen::finish_expansion(container, item, std::move(head), std::move(method));
 }
 
 }  // namespace tamro::ser

@@ -13,7 +13,6 @@ namespace tamro::ser {
 
 // Rewrites `Self` in the item in place, builds and checks its model, and returns the generated
 // implementation, or one error holding every problem found, in report order.
-syntax::Result<syntax::TokenSequence> build_serialize_impl(
-    syntax::ParsedItem& item);
+syntax::Result<syntax::TokenSequence> build_serialize_impl(syntax::ParsedItem& item);
 
 }  // namespace tamro::ser

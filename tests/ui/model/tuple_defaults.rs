@@ -11,7 +11,7 @@ pub struct SkippedBetween(#[tamro(default)] u8, #[tamro(skip_deserializing)] u16
 #[derive(Deserialize)]
 pub struct SkippedFirst(#[tamro(skip_deserializing)] u8, #[tamro(default)] u16, u32);
 
-#[derive(Deserialize)]
+#[derive(Deserialize, Default)]
 #[tamro(default)]
 pub struct ContainerDefault(#[tamro(default)] u8, u16);
 

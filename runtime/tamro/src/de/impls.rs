@@ -236,6 +236,12 @@ impl<'de, T: Deserialize<'de>> Deserialize<'de> for Box<T> {
     }
 }
 
+impl<'de, T: Deserialize<'de>> Deserialize<'de> for Box<[T]> {
+    fn deserialize<D: Deserializer<'de>>(deserializer: D) -> Result<Self, D::Error> {
+        Vec::<T>::deserialize(deserializer).map(Vec::into_boxed_slice)
+    }
+}
+
 /// Always owned: borrowing needs the dedicated helpers that `borrow` installs.
 impl<'de, 'a, T> Deserialize<'de> for Cow<'a, T>
 where

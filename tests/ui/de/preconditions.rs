@@ -29,5 +29,5 @@ pub struct Both<'de> {
 #[derive(Deserialize)]
 pub struct BorrowsStatic<'de> {
     s: &'static str,
-    x: &'de u8,
+    x: std::marker::PhantomData<&'de u8>,
 }

@@ -1,0 +1,105 @@
+#include <utility>
+
+#include "gen/bound.hpp"
+#include "gen/values.hpp"
+#include "ser/ser_target.hpp"
+#include "syntax/generics.hpp"
+#include "syntax/printer.hpp"
+
+namespace tamro::ser {
+
+using internals::Field;
+using syntax::TokenSequence;
+
+WrapperGenerics wrapper_generics(const SerTarget& target, bool holds_references) {
+  const syntax::GenericParams generics =
+      holds_references ? gen::add_lifetime_to_params(target.bounded_generics, "'__a")
+                       : target.bounded_generics;
+  const syntax::SplitGenerics split = syntax::split_generics(generics);
+  return WrapperGenerics{syntax::to_tokens(generics), syntax::to_tokens(split.impl_params),
+                         syntax::to_tokens(split.type_args)};
+}
+
+std::vector<syntax::Identifier> variant_field_bindings(const internals::Variant& variant) {
+  std::vector<syntax::Identifier> bindings;
+  bindings.reserve(variant.fields.size());
+  for (std::size_t i = 0; i < variant.fields.size(); ++i) {
+    const internals::FieldMember& member = variant.fields[i].member;
+    bindings.push_back(member.is_named() ? member.identifier() : gen::numbered_field_ident(i));
+  }
+  return bindings;
+}
+
+std::vector<const syntax::SyntaxType*> field_types(const std::vector<Field>& fields) {
+  std::vector<const syntax::SyntaxType*> types;
+  types.reserve(fields.size());
+  for (const Field& field : fields) types.push_back(field.type);
+  return types;
+}
+
+TokenSequence make_serialize_with_wrapper(const SerTarget& target,
+                                          const syntax::ExpressionPath& path,
+                                          const std::vector<const syntax::SyntaxType*>& types,
+                                          std::vector<TokenSequence> values) {
+  WrapperGenerics generics = wrapper_generics(target, !values.empty());
+  std::vector<TokenSequence> value_types;
+  std::vector<TokenSequence> indices;
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    value_types.push_back(syntax::to_tokens(*types[i]));
+    indices.push_back(target.quote("#i", {{"i", gen::unsuffixed_lit(i)}}));
+  }
+  // The call's parentheses and punctuation carry the path's span, so that a function of the
+  // wrong type or arity is reported at the user's path.
+  return target.quote(R"rs(
+    &{
+        #[doc(hidden)]
+        struct __SerializeWith #wig #where_clause {
+            values: (#(&'__a #value_types,)*),
+            phantom: PRIVATE::PhantomData<#ty>,
+        }
+
+        #[automatically_derived]
+        impl #wig _tamro::Serialize for __SerializeWith #wtg #where_clause {
+            fn serialize<__S>(&self, __s: __S) -> PRIVATE::Result<__S::Ok, __S::Error>
+            where
+                __S: _tamro::Serializer,
+            {
+                #path #@path_span((#(#@cs(self).values.#indices,)* #@cs(__s)))
+            }
+        }
+
+        __SerializeWith {
+            values: (#(#values,)*),
+            phantom: PRIVATE::PhantomData::<#ty>,
+        }
+    }
+  )rs",
+                      {{"wig", std::move(generics.impl_generics)},
+                       {"wtg", std::move(generics.type_generics)},
+                       {"value_types", std::move(value_types)},
+                       {"path", path},
+                       {"path_span", gen::span_of(path)},
+                       {"indices", std::move(indices)},
+                       {"values", std::move(values)}});
+}
+
+TokenSequence make_field_serialize_with_wrapper(const SerTarget& target,
+                                                const syntax::SyntaxType& type,
+                                                const syntax::ExpressionPath& path,
+                                                TokenSequence value) {
+  std::vector<TokenSequence> values;
+  values.push_back(std::move(value));
+  return make_serialize_with_wrapper(target, path, {&type}, std::move(values));
+}
+
+TokenSequence make_variant_serialize_with_wrapper(const SerTarget& target,
+                                                  const syntax::ExpressionPath& path,
+                                                  const internals::Variant& variant) {
+  std::vector<TokenSequence> values;
+  for (const syntax::Identifier& binding : variant_field_bindings(variant)) {
+    values.push_back(target.quote("#b", {{"b", binding}}));
+  }
+  return make_serialize_with_wrapper(target, path, field_types(variant.fields), std::move(values));
+}
+
+}  // namespace tamro::ser
