@@ -89,12 +89,11 @@ const UNITS: &[(&[&str], u64)] = &[
         1000,
     ),
 ];
-const BYTES_PER_MILLISECOND: u64 = 10;
+const BYTES_PER_MILLISECOND: u64 = 30;
 
-/// Groups per core: more groups spread better over the cores and keep the rebuild after an edit
-/// short, fewer parse the shared headers fewer times. The folders share the groups by cost,
-/// each folder at least one.
-const GROUPS_PER_CORE: usize = 1;
+/// What a group costs before its own code: parsing the headers its sources share (milliseconds
+/// of one core; about 0.7 s for the syntax layer's, 1.3 s for the generators').
+const HEADER_COST: u64 = 1000;
 
 /// One object to build: the generated group source and the sources it includes.
 struct Job {
@@ -254,17 +253,35 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
     }
     folders.sort_by(|a, b| a.0.cmp(&b.0));
 
-    let cores = thread::available_parallelism().map_or(4, |n| n.get());
-    let groups_wanted = (cores * GROUPS_PER_CORE) as f64;
+    // The group time to aim at: the shortest for which the groups it takes, each paying the
+    // headers, keep every core about that long. A folder of cost C then takes about
+    // C / (time - HEADER_COST) groups: more groups would not end sooner, only cost more.
+    let cores = thread::available_parallelism().map_or(4, |n| n.get()) as u64;
+    let counts_for = |time: u64| -> Vec<usize> {
+        folders
+            .iter()
+            .map(|(_, units)| {
+                let cost: u64 = units.iter().map(|u| u.0).sum();
+                (cost.div_ceil(time - HEADER_COST) as usize).clamp(1, units.len())
+            })
+            .collect()
+    };
     let engine_cost: u64 = folders
         .iter()
         .flat_map(|(_, units)| units.iter().map(|u| u.0))
         .sum();
+    let costliest = folders
+        .iter()
+        .flat_map(|(_, units)| units.iter().map(|u| u.0))
+        .max();
+    let mut time = costliest.unwrap_or(0) + HEADER_COST + 1;
+    let mut counts = counts_for(time);
+    while (engine_cost + HEADER_COST * counts.iter().sum::<usize>() as u64) / cores > time {
+        time += 100;
+        counts = counts_for(time);
+    }
     let mut jobs = Vec::new();
-    for (folder, mut units) in folders {
-        let cost: u64 = units.iter().map(|u| u.0).sum();
-        let share = groups_wanted * cost as f64 / engine_cost.max(1) as f64;
-        let count = (share.round() as usize).clamp(1, units.len());
+    for ((folder, mut units), count) in folders.into_iter().zip(counts) {
         // The costliest first, each into the cheapest group so far; ties by path keep it stable.
         for unit in &mut units {
             unit.1.sort();
