@@ -3,8 +3,15 @@
 //!
 //! Environment: `CXX` (default `c++`, may carry arguments), `CXXFLAGS` (appended), `AR` (default
 //! `ar`), `CXXSTDLIB` (the C++ runtime library to link, default `stdc++`; empty links none).
-//! One compiler process runs per core; an object is rebuilt only when its source or a header it
-//! includes changed, or when the compile command did.
+//!
+//! The sources compile in unity groups: each group is one generated file that includes a few
+//! sources of one folder, so that the headers they share are parsed and their templates
+//! instantiated once per group instead of once per source (half the CPU time of one process per
+//! source). The groups come from `UNITS`, the sources' sizes and the number of cores, so new
+//! sources need no list; they never cross a folder, and `tests/engine_sources.rs` checks that
+//! any grouping of a folder compiles alike. One
+//! compiler process runs per core; a group is rebuilt only when one of its sources or a header
+//! they include changed, or when the compile command did.
 
 use std::env;
 use std::fs;
@@ -15,14 +22,87 @@ use std::sync::Mutex;
 use std::thread;
 use std::time::SystemTime;
 
-/// Sources under `engine/src` that compile far longer than their size suggests: they generate the
-/// copy, move and destroy code of the syntax tree's node types. Size order would start them last
-/// and make them the tail of a clean build.
-const SLOW_SMALL_SOURCES: &[&str] = &[
-    "syntax/ast_type_nodes.cpp",
-    "syntax/ast_expr_nodes.cpp",
-    "syntax/ast.cpp",
+/// Sources that compile best together, with what compiling them costs beyond their headers (in
+/// milliseconds of one core, g++ 12 at the flags below). The node sources generate the copy,
+/// move and destroy code that their parser instantiates anyway: together a pair costs about what
+/// the parser costs alone. A group holds one or more whole units of one folder; a source listed
+/// nowhere is a unit of its own, costed by its size (`BYTES_PER_MILLISECOND`). The costs only
+/// balance the groups: a stale one costs a little build time, nothing else.
+const UNITS: &[(&[&str], u64)] = &[
+    // Apart although they share much: together they would be the longest group by far.
+    (&["syntax/parse_type.cpp"], 1900),
+    (&["syntax/ast_type_nodes.cpp"], 1400),
+    (
+        &["syntax/parse_expr.cpp", "syntax/ast_expr_nodes.cpp"],
+        1800,
+    ),
+    (&["syntax/parse_item.cpp", "syntax/ast.cpp"], 1800),
+    (
+        &[
+            "syntax/printer.cpp",
+            "syntax/quote.cpp",
+            "syntax/tokens.cpp",
+        ],
+        1750,
+    ),
+    (
+        &[
+            "syntax/parse_stream.cpp",
+            "syntax/generics.cpp",
+            "syntax/compile_error.cpp",
+            "syntax/attribute_args.cpp",
+        ],
+        1400,
+    ),
+    (
+        &[
+            "syntax/lexer.cpp",
+            "syntax/literal.cpp",
+            "syntax/unicode_tables.cpp",
+        ],
+        900,
+    ),
+    (
+        &[
+            "internals/attr_readers.cpp",
+            "internals/attr_slots.cpp",
+            "internals/attr_types.cpp",
+            "internals/respan.cpp",
+        ],
+        1400,
+    ),
+    (
+        &[
+            "internals/attr_container.cpp",
+            "internals/attr_variant.cpp",
+            "internals/attr_field.cpp",
+        ],
+        1200,
+    ),
+    (
+        &[
+            "internals/check.cpp",
+            "internals/checked_model.cpp",
+            "internals/ast.cpp",
+            "internals/receiver.cpp",
+        ],
+        1000,
+    ),
 ];
+const BYTES_PER_MILLISECOND: u64 = 30;
+
+/// What a group costs before its own code: parsing the headers its sources share (milliseconds
+/// of one core; about 0.7 s for the syntax layer's, 1.3 s for the generators').
+const HEADER_COST: u64 = 1000;
+
+/// One object to build: the generated group source and the sources it includes.
+struct Job {
+    unit: PathBuf,
+    object: PathBuf,
+    weight: u64,
+    /// The engine sources it includes, for messages.
+    members: String,
+}
 
 fn main() {
     let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
@@ -70,33 +150,31 @@ fn main() {
     let stamp = obj_dir.join("command-line");
     let same_command = fs::read_to_string(&stamp).is_ok_and(|s| s == command_line);
 
-    let jobs: Vec<(PathBuf, PathBuf)> = sources
+    let jobs = unity_jobs(&src, &sources, &obj_dir);
+    // What an earlier grouping left (its group sources, objects and dependency files) goes.
+    for entry in fs::read_dir(&obj_dir)
+        .expect("read the object directory")
+        .flatten()
+    {
+        let path = entry.path();
+        let current = jobs
+            .iter()
+            .any(|job| path.with_extension("") == job.unit.with_extension(""));
+        if !current && path != stamp {
+            let _ = fs::remove_file(&path);
+        }
+    }
+    let mut stale: Vec<&Job> = jobs
         .iter()
-        .map(|source| {
-            let relative = source.strip_prefix(&src).expect("source under engine/src");
-            let name = relative.to_string_lossy().replace(['/', '\\'], "__");
-            (source.clone(), obj_dir.join(format!("{}.o", name)))
-        })
+        .filter(|job| !same_command || !up_to_date(&job.object))
         .collect();
-    let mut stale: Vec<&(PathBuf, PathBuf)> = jobs
-        .iter()
-        .filter(|(_, object)| !same_command || !up_to_date(object))
-        .collect();
-    // The slowest compiles first, so that they do not start last: the sources that are slow for
-    // their size, then the others by size.
-    stale.sort_by_key(|(source, _)| {
-        let relative = source.strip_prefix(&src).expect("source under engine/src");
-        let slow = SLOW_SMALL_SOURCES.iter().any(|s| Path::new(s) == relative);
-        (
-            !slow,
-            std::cmp::Reverse(fs::metadata(source).map_or(0, |m| m.len())),
-        )
-    });
+    // The heaviest groups first, so that none of them starts last.
+    stale.sort_by_key(|job| std::cmp::Reverse(job.weight));
 
     let failures = compile_all(&cxx, &flags, &stale);
     if !failures.is_empty() {
         for (source, output) in &failures {
-            eprintln!("error: failed to compile {}", source.display());
+            eprintln!("error: failed to compile the engine sources {}", source);
             eprint!("{}", output);
         }
         let _ = fs::remove_file(&stamp);
@@ -110,7 +188,7 @@ fn main() {
     let mut ar = split_words(ar.as_deref().unwrap_or("ar"));
     let mut archive = Command::new(ar.remove(0));
     archive.args(ar).arg("crs").arg(&library);
-    archive.args(jobs.iter().map(|(_, object)| object));
+    archive.args(jobs.iter().map(|job| &job.object));
     let status = archive
         .status()
         .expect("run the archiver (set AR to choose another)");
@@ -124,6 +202,135 @@ fn main() {
     let runtime = env::var("CXXSTDLIB").unwrap_or_else(|_| "stdc++".to_string());
     if !runtime.trim().is_empty() {
         println!("cargo:rustc-link-lib={}", runtime.trim());
+    }
+}
+
+/// The unity groups of `sources` (sorted paths under `src`), each written to `obj_dir` as a
+/// source that includes its members; a group file is rewritten only when its text changes, so
+/// that an unchanged group keeps its object.
+fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
+    // Folder (the first path component, "top" for the sources at the top) -> its units, each
+    // with its cost.
+    let mut folders: Vec<(String, Vec<(u64, Vec<&PathBuf>)>)> = Vec::new();
+    let mut listed: Vec<(usize, u64, Vec<&PathBuf>)> = Vec::new(); // (unit index, cost, sources)
+    for source in sources {
+        let relative = source.strip_prefix(src).expect("source under engine/src");
+        let name = relative.to_string_lossy().replace('\\', "/");
+        let folder = match name.split_once('/') {
+            Some((folder, _)) => folder.to_string(),
+            None => "top".to_string(),
+        };
+        let unit = if let Some(i) = UNITS
+            .iter()
+            .position(|(members, _)| members.contains(&&*name))
+        {
+            match listed.iter_mut().find(|(index, _, _)| *index == i) {
+                Some(entry) => {
+                    entry.2.push(source);
+                    continue;
+                }
+                None => {
+                    listed.push((i, UNITS[i].1, vec![source]));
+                    continue;
+                }
+            }
+        } else {
+            (
+                fs::metadata(source).map_or(0, |m| m.len()) / BYTES_PER_MILLISECOND,
+                vec![source],
+            )
+        };
+        add_unit(&mut folders, folder, unit);
+    }
+    for (_, cost, members) in listed {
+        let name = members[0]
+            .strip_prefix(src)
+            .unwrap()
+            .to_string_lossy()
+            .replace('\\', "/");
+        let folder = name.split_once('/').map_or("top", |(f, _)| f).to_string();
+        add_unit(&mut folders, folder, (cost, members));
+    }
+    folders.sort_by(|a, b| a.0.cmp(&b.0));
+
+    // The group time to aim at: the shortest for which the groups it takes, each paying the
+    // headers, keep every core about that long. A folder of cost C then takes about
+    // C / (time - HEADER_COST) groups: more groups would not end sooner, only cost more.
+    let cores = thread::available_parallelism().map_or(4, |n| n.get()) as u64;
+    let counts_for = |time: u64| -> Vec<usize> {
+        folders
+            .iter()
+            .map(|(_, units)| {
+                let cost: u64 = units.iter().map(|u| u.0).sum();
+                (cost.div_ceil(time - HEADER_COST) as usize).clamp(1, units.len())
+            })
+            .collect()
+    };
+    let engine_cost: u64 = folders
+        .iter()
+        .flat_map(|(_, units)| units.iter().map(|u| u.0))
+        .sum();
+    let costliest = folders
+        .iter()
+        .flat_map(|(_, units)| units.iter().map(|u| u.0))
+        .max();
+    let mut time = costliest.unwrap_or(0) + HEADER_COST + 1;
+    let mut counts = counts_for(time);
+    while (engine_cost + HEADER_COST * counts.iter().sum::<usize>() as u64) / cores > time {
+        time += 100;
+        counts = counts_for(time);
+    }
+    let mut jobs = Vec::new();
+    for ((folder, mut units), count) in folders.into_iter().zip(counts) {
+        // The costliest first, each into the cheapest group so far; ties by path keep it stable.
+        for unit in &mut units {
+            unit.1.sort();
+        }
+        units.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(&b.1)));
+        let mut groups: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
+        for (unit_cost, members) in units {
+            let cheapest = (0..count).min_by_key(|&i| (groups[i].0, i)).unwrap();
+            groups[cheapest].0 += unit_cost;
+            groups[cheapest].1.extend(members);
+        }
+        for (index, (weight, mut group)) in groups.into_iter().enumerate() {
+            group.sort();
+            let unit = obj_dir.join(format!("{}-{}.cpp", folder, index));
+            // Named as found through `-I engine/src`, with forward slashes on every system.
+            let names: Vec<String> = group
+                .iter()
+                .map(|source| {
+                    let relative = source.strip_prefix(src).expect("source under engine/src");
+                    relative.to_string_lossy().replace('\\', "/")
+                })
+                .collect();
+            let text: String = names
+                .iter()
+                .map(|name| format!("#include \"{}\"\n", name))
+                .collect();
+            if fs::read_to_string(&unit).map_or(true, |old| old != text) {
+                fs::write(&unit, &text).expect("write a unity group");
+            }
+            let object = unit.with_extension("o");
+            jobs.push(Job {
+                unit,
+                object,
+                weight,
+                members: names.join(", "),
+            });
+        }
+    }
+    jobs
+}
+
+fn add_unit<'a>(
+    folders: &mut Vec<(String, Vec<(u64, Vec<&'a PathBuf>)>)>,
+    folder: String,
+    unit: (u64, Vec<&'a PathBuf>),
+) {
+    match folders.iter_mut().find(|(f, _)| *f == folder) {
+        Some((_, units)) => units.push(unit),
+        None => folders.push((folder, vec![unit])),
     }
 }
 
@@ -172,11 +379,7 @@ fn up_to_date(object: &Path) -> bool {
 }
 
 /// Compiles every job, one compiler process per core; returns the failures with their output.
-fn compile_all(
-    cxx: &[String],
-    flags: &[String],
-    jobs: &[&(PathBuf, PathBuf)],
-) -> Vec<(PathBuf, String)> {
+fn compile_all(cxx: &[String], flags: &[String], jobs: &[&Job]) -> Vec<(String, String)> {
     let workers = thread::available_parallelism()
         .map_or(4, |n| n.get())
         .min(jobs.len());
@@ -185,9 +388,10 @@ fn compile_all(
     thread::scope(|scope| {
         for _ in 0..workers {
             scope.spawn(|| loop {
-                let Some((source, object)) = jobs.get(next.fetch_add(1, Ordering::Relaxed)) else {
+                let Some(job) = jobs.get(next.fetch_add(1, Ordering::Relaxed)) else {
                     break;
                 };
+                let (source, object) = (&job.unit, &job.object);
                 let result = Command::new(&cxx[0])
                     .args(&cxx[1..])
                     .args(flags)
@@ -208,11 +412,11 @@ fn compile_all(
                             }
                         } else {
                             let _ = fs::remove_file(object);
-                            failures.lock().unwrap().push((source.clone(), stderr));
+                            failures.lock().unwrap().push((job.members.clone(), stderr));
                         }
                     }
                     Err(e) => failures.lock().unwrap().push((
-                        source.clone(),
+                        job.members.clone(),
                         format!(
                             "could not run the C++ compiler `{}`: {} (set CXX to choose another)\n",
                             cxx[0], e

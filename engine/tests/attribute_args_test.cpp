@@ -41,26 +41,25 @@ std::string path_text(const SyntaxPath& path) { return to_text(to_tokens(path));
 struct Recorder {
   std::vector<std::string> seen;
 
-  NestedAttributeCallback callback() {
-    return [this](NestedAttribute& item) -> std::optional<CompileError> {
-      std::string entry = path_text(item.path);
-      if (item.input.peek_punct("=")) {
-        item.input.advance();
-        Result<SyntaxExpr> value = item.input.parse_expr();
-        if (!value) return value.error();
-        entry += " = " + to_text(to_tokens(*value));
-      } else if (item.input.peek_group(Delimiter::Parenthesis)) {
-        Recorder nested;
-        if (auto error = walk_nested_args(item.input, nested.callback())) return error;
-        entry += "(";
-        for (std::size_t i = 0; i < nested.seen.size(); ++i) {
-          entry += (i > 0 ? "; " : "") + nested.seen[i];
-        }
-        entry += ")";
+  // The walk's callback: the walk refers to the recorder itself.
+  std::optional<CompileError> operator()(NestedAttribute& item) {
+    std::string entry = path_text(item.path);
+    if (item.input.peek_punct("=")) {
+      item.input.advance();
+      Result<SyntaxExpr> value = item.input.parse_expr();
+      if (!value) return value.error();
+      entry += " = " + to_text(to_tokens(*value));
+    } else if (item.input.peek_group(Delimiter::Parenthesis)) {
+      Recorder nested;
+      if (auto error = walk_nested_args(item.input, nested)) return error;
+      entry += "(";
+      for (std::size_t i = 0; i < nested.seen.size(); ++i) {
+        entry += (i > 0 ? "; " : "") + nested.seen[i];
       }
-      seen.push_back(entry);
-      return std::nullopt;
-    };
+      entry += ")";
+    }
+    seen.push_back(entry);
+    return std::nullopt;
   }
 };
 
@@ -79,7 +78,7 @@ TEST_P(AttributeForms, other_than_a_parenthesised_list_fail_with_the_exact_messa
   const FormCase& c = GetParam();
   Fixture f(c.attrs);
   Recorder recorder;
-  std::optional<CompileError> error = walk_attribute_args(f.attr(), recorder.callback());
+  std::optional<CompileError> error = walk_attribute_args(f.attr(), recorder);
   ASSERT_TRUE(error.has_value()) << c.attrs;
   const ErrorMessage& m = error->messages()[0];
   EXPECT_EQ(m.text, c.message);
@@ -110,7 +109,7 @@ TEST(WalkAttributeArgs, inner_style_is_written_with_a_bang) {
   Result<Attribute> attr = input.parse_attribute();
   ASSERT_TRUE(attr.ok());
   EXPECT_EQ(attr->style(), AttrStyle::Inner);
-  std::optional<CompileError> error = walk_attribute_args(*attr, Recorder().callback());
+  std::optional<CompileError> error = walk_attribute_args(*attr, Recorder());
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->messages()[0].text,
             "expected attribute arguments in parentheses: #![tamro(...)]");
@@ -128,7 +127,7 @@ TEST_P(AttributeWalks, visit_items_in_order_and_stop_at_the_first_error) {
   const WalkCase& c = GetParam();
   Fixture f(c.attrs);
   Recorder recorder;
-  std::optional<CompileError> error = walk_attribute_args(f.attr(), recorder.callback());
+  std::optional<CompileError> error = walk_attribute_args(f.attr(), recorder);
   EXPECT_EQ(error ? error->messages()[0].text : "", c.error) << c.attrs;
   EXPECT_EQ(recorder.seen, c.seen) << c.attrs;
 }
@@ -159,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WalkAttributeArgs, errors_inside_the_list_point_at_the_token_or_the_group) {
   Fixture f("#[tamro(rename = \"a\" skip)]");
   // # [ tamro ( rename = "a" skip )  ->  spans 1 2 3 4 5 6 7 8
-  std::optional<CompileError> error = walk_attribute_args(f.attr(), Recorder().callback());
+  std::optional<CompileError> error = walk_attribute_args(f.attr(), Recorder());
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->messages()[0].start, Span(8));
 

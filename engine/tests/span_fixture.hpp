@@ -61,40 +61,45 @@ inline syntax::Span input_span(const syntax::TokenSequence& input, const std::st
   return syntax::Span::call_site();
 }
 
-struct SpanCase {
-  const char* behaviour;
-  const char* source;
-  // Output tokens to find in a row, separated by blanks ("::" written as ": :", a group as its
-  // opening delimiter).
-  const char* run;
-  // For each token of the run: the input token whose span it carries, or "-" for the call site.
-  const char* spans;
-};
-
-// Runs `derive` on the case's source and checks the spans of the first occurrence of its run.
-template <class Derive>
-void expect_run_spans(const SpanCase& c, Derive derive) {
-  const syntax::TokenSequence input = numbered_tokens(c.source);
-  const syntax::TokenSequence output = derive(input);
+// The first occurrence of `run` (output tokens separated by blanks, "::" written as ": :", a
+// group as its opening delimiter) in `output` carries, token by token, the spans of the input
+// tokens named in `spans` ("-" for the call site).
+inline void expect_run_spans(const char* behaviour, const syntax::TokenSequence& input,
+                             const syntax::TokenSequence& output, const char* run_text,
+                             const char* spans_text) {
   std::vector<FlatToken> flat;
   flatten(output, flat);
-  const std::vector<std::string> run = words(c.run);
-  const std::vector<std::string> spans = words(c.spans);
-  ASSERT_EQ(run.size(), spans.size()) << c.behaviour;
+  const std::vector<std::string> run = words(run_text);
+  const std::vector<std::string> spans = words(spans_text);
+  ASSERT_EQ(run.size(), spans.size()) << behaviour;
   std::size_t at = flat.size();
   for (std::size_t i = 0; i + run.size() <= flat.size() && at == flat.size(); ++i) {
     bool same = true;
     for (std::size_t k = 0; k < run.size() && same; ++k) same = flat[i + k].text == run[k];
     if (same) at = i;
   }
-  ASSERT_LT(at, flat.size()) << c.behaviour << ": no `" << c.run << "` in "
+  ASSERT_LT(at, flat.size()) << behaviour << ": no `" << run_text << "` in "
                              << syntax::to_text(output);
   for (std::size_t k = 0; k < run.size(); ++k) {
     const syntax::Span expected =
         spans[k] == "-" ? syntax::Span::call_site() : input_span(input, spans[k]);
     EXPECT_EQ(flat[at + k].span.index(), expected.index())
-        << c.behaviour << ": token " << k << " `" << run[k] << "`";
+        << behaviour << ": token " << k << " `" << run[k] << "`";
   }
+}
+
+struct SpanCase {
+  const char* behaviour;
+  const char* source;
+  const char* run;
+  const char* spans;
+};
+
+// Runs `derive` on the case's source (numbered tokens) and checks its run's spans.
+template <class Derive>
+void expect_run_spans(const SpanCase& c, Derive derive) {
+  const syntax::TokenSequence input = numbered_tokens(c.source);
+  expect_run_spans(c.behaviour, input, derive(input), c.run, c.spans);
 }
 
 }  // namespace tamro::testing

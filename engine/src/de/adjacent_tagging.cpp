@@ -87,21 +87,26 @@ TokenSequence finish(const AdjacentKeys& keys) {
                      {"duplicate_content", duplicate_key(keys.content)}});
 }
 
-// The value of a map that ends after the tag: unit variants need no content, a newtype
-// variant's field reads the absent content as its type does (`None` for an `Option`).
+// The value of a map that ends after the tag: a variant read as a unit needs no content (a
+// skipped newtype field is filled as the seed fills it), a newtype variant's field reads the
+// absent content as its type does (`None` for an `Option`). A field read by its own function
+// may have a type that does not deserialize, so it has no such reading and fails like a tuple or
+// struct variant, as a missing struct field with a function does.
 TokenSequence missing_content(const DeTarget& target, VariantList variants,
-                              const AdjacentKeys& keys) {
+                              const ContainerAttrs& attrs, const AdjacentKeys& keys) {
   std::vector<TokenSequence> arms;
   bool some_variant_fails = false;
   for (std::size_t i = 0; i < variants.size(); ++i) {
     const Variant& variant = variants[i];
     if (variant.attributes.skips_deserializing()) continue;
     const syntax::Identifier ident = gen::numbered_field_ident(i);
-    if (variant.shape == Shape::Unit) {
-      arms.push_back(target.quote("__Field::#member => PRIVATE::Ok(#value_path::#variant),",
-                                  {{"member", ident}, {"variant", variant.identifier}}));
+    if (internals::shape_for_deserialize(variant) == Shape::Unit) {
+      arms.push_back(
+          gen::quote("__Field::#member => PRIVATE::Ok(#value),",
+                     {{"member", ident}, {"value", unit_variant_value(target, variant, attrs)}}));
     } else if (variant.shape == Shape::Newtype &&
-               variant.attributes.deserialize_with_path() == nullptr) {
+               variant.attributes.deserialize_with_path() == nullptr &&
+               variant.fields.front().attributes.deserialize_with_path() == nullptr) {
       // The field's type is only inferred here: the whole call stands at the variant, so that a
       // field type that does not deserialize is reported there.
       arms.push_back(
@@ -124,7 +129,8 @@ TokenSequence missing_content(const DeTarget& target, VariantList variants,
                     {{"arms", std::move(arms)}, {"fallthrough", std::move(fallthrough)}});
 }
 
-TokenSequence visit_map_body(const DeTarget& target, VariantList variants, const AdjacentKeys& keys,
+TokenSequence visit_map_body(const DeTarget& target, VariantList variants,
+                             const ContainerAttrs& attrs, const AdjacentKeys& keys,
                              bool has_seed_arms) {
   const TokenSequence tag_value = gen::quote(R"rs(
       _tamro::de::MapAccess::next_value_seed(
@@ -165,8 +171,7 @@ TokenSequence visit_map_body(const DeTarget& target, VariantList variants, const
                               variant: __field,
                               marker: PRIVATE::PhantomData,
                               lifetime: PRIVATE::PhantomData,
-                          },
-                      )?;
+                          })?;
                       #finish
                   }
                   PRIVATE::None => #missing_content
@@ -174,9 +179,7 @@ TokenSequence visit_map_body(const DeTarget& target, VariantList variants, const
           }
           PRIVATE::Some(PRIVATE::de::TagOrContentField::Content) => {
               let __content = _tamro::de::MapAccess::next_value_seed(
-                  &mut __map,
-                  PRIVATE::de::ContentVisitor::new(),
-              )?;
+                  &mut __map, PRIVATE::de::ContentVisitor::new())?;
               match #next_relevant_key {
                   PRIVATE::Some(PRIVATE::de::TagOrContentField::Tag) => {
                       #content_then_tag
@@ -199,7 +202,7 @@ TokenSequence visit_map_body(const DeTarget& target, VariantList variants, const
                      {"duplicate_tag", duplicate_key(keys.tag)},
                      {"duplicate_content", duplicate_key(keys.content)},
                      {"finish", finish(keys)},
-                     {"missing_content", missing_content(target, variants, keys)},
+                     {"missing_content", missing_content(target, variants, attrs, keys)},
                      {"content_then_tag", std::move(content_then_tag)},
                      {"missing_tag", missing_key(keys.tag)}});
 }
@@ -214,7 +217,7 @@ CodeFragment de_adjacently_tagged_body(const DeTarget& target, VariantList varia
   std::vector<TokenSequence> seed_arms =
       kept_variant_arms(target, variants, attrs, "__Field::#member", untagged_variant_attempt);
   const std::string expecting = enum_expecting(target, attrs, "adjacently tagged enum");
-  TokenSequence visit_map = visit_map_body(target, variants, keys, !seed_arms.empty());
+  TokenSequence visit_map = visit_map_body(target, variants, attrs, keys, !seed_arms.empty());
 
   TokenSequence out = std::move(identifier.identifier_enum_code).as_statements();
   out.append(std::move(identifier.names_const));

@@ -29,14 +29,6 @@ std::vector<IdentifierEntry> keyed_entries(const std::vector<Field>& fields) {
   return entries;
 }
 
-// `FIELDS` is read by `deserialize_struct` and `struct_variant`, and by the identifier's
-// unknown-field error; elsewhere (and without such an error) nothing names it, and an unread
-// constant would warn in the user's crate.
-bool fields_const_is_read(StructSite site, const ContainerAttrs& attrs) {
-  return site.kind == StructSite::Kind::TopLevel ||
-         site.kind == StructSite::Kind::ExternalVariant || attrs.denies_unknown_fields();
-}
-
 TokenSequence fields_const(const std::vector<IdentifierEntry>& entries) {
   std::vector<TokenSequence> names;
   for (const IdentifierEntry& entry : entries) {
@@ -128,7 +120,9 @@ CodeFragment de_struct_body(const DeTarget& target, const std::vector<Field>& fi
         }
     )rs"));
   }
-  if (!has_flatten && fields_const_is_read(site, attrs)) out.append(fields_const(entries));
+  // Also where nothing reads it (an internal or untagged variant accepting unknown keys): an item
+  // the derive names at the call site raises no unused warning in the user's crate.
+  if (!has_flatten) out.append(fields_const(entries));
   out.append(struct_dispatch(target, attrs, site, has_flatten));
   return CodeFragment::statement_block(std::move(out));
 }

@@ -73,15 +73,46 @@ void store_rename_values(const syntax::SyntaxPath& path,
   }
 }
 
+namespace {
+
+bool has_invisible_group(const syntax::TokenSequence& tokens) {
+  for (const syntax::TokenTree& token : tokens) {
+    if (token.is_group(syntax::Delimiter::None)) return true;
+  }
+  return false;
+}
+
+// The tokens with every invisible group at their level replaced by its contents: a macro that
+// writes `#[tamro($meta)]` hands over each `$meta` inside one.
+void append_without_invisible_groups(const syntax::TokenSequence& tokens,
+                                     syntax::TokenSequence& out) {
+  for (const syntax::TokenTree& token : tokens) {
+    if (token.is_group(syntax::Delimiter::None)) {
+      append_without_invisible_groups(token.stream, out);
+    } else {
+      out.push(token);
+    }
+  }
+}
+
+}  // namespace
+
 bool walk_tamro_attribute(const ErrorCollector& collector, const syntax::Attribute& attribute,
                           const syntax::NestedAttributeCallback& callback) {
   if (!path_is_attribute_word(attribute.path, words::TAMRO)) return false;
-  if (const syntax::MetaList* list = attribute.list(); list != nullptr && list->tokens.empty()) {
-    return true;
+  const syntax::MetaList* list = attribute.list();
+  if (list != nullptr && list->tokens.empty()) return true;
+  std::optional<CompileError> error;
+  if (list != nullptr && has_invisible_group(list->tokens)) {
+    syntax::Attribute flattened = attribute;
+    syntax::MetaList& flat_list = std::get<syntax::MetaList>(flattened.meta);
+    flat_list.tokens = syntax::TokenSequence();
+    append_without_invisible_groups(list->tokens, flat_list.tokens);
+    error = syntax::walk_attribute_args(flattened, callback);
+  } else {
+    error = syntax::walk_attribute_args(attribute, callback);
   }
-  if (std::optional<CompileError> error = syntax::walk_attribute_args(attribute, callback)) {
-    collector.push_parse_error(*std::move(error));
-  }
+  if (error) collector.push_parse_error(*std::move(error));
   return true;
 }
 
@@ -104,9 +135,10 @@ CompileError ItemSpan::error(const NestedAttribute& item, std::string message) c
   return CompileError(std::move(message), path_start_, end);
 }
 
-Result<std::optional<StringLiteral>> read_string_value_for_item(
-    const ErrorCollector& collector, AttributeWord attr_name, AttributeWord item_name,
-    NestedAttribute& item) {
+Result<std::optional<StringLiteral>> read_string_value_for_item(const ErrorCollector& collector,
+                                                                AttributeWord attr_name,
+                                                                AttributeWord item_name,
+                                                                NestedAttribute& item) {
   Result<syntax::Punct> eq = item.input.parse_punct("=");
   if (!eq) return eq.error();
   Result<syntax::SyntaxExpr> expr = item.input.parse_expr();
@@ -130,8 +162,7 @@ Result<std::optional<StringLiteral>> read_string_value_for_item(
 }
 
 Result<std::optional<StringLiteral>> read_string_value(const ErrorCollector& collector,
-                                                            AttributeWord key,
-                                                            NestedAttribute& item) {
+                                                       AttributeWord key, NestedAttribute& item) {
   return read_string_value_for_item(collector, key, key, item);
 }
 
@@ -141,8 +172,8 @@ namespace {
 // value.
 template <class T, class Read>
 Result<BothSides<MultiAttrSlot<T>>> read_ser_de(const ErrorCollector& collector,
-                                                     AttributeWord attr_name, NestedAttribute& item,
-                                                     Read read) {
+                                                AttributeWord attr_name, NestedAttribute& item,
+                                                Read read) {
   BothSides<MultiAttrSlot<T>> slots{MultiAttrSlot<T>::empty(collector, attr_name),
                                     MultiAttrSlot<T>::empty(collector, attr_name)};
   syntax::Lookahead lookahead(item.input);
@@ -184,21 +215,22 @@ Result<BothSides<MultiAttrSlot<T>>> read_ser_de(const ErrorCollector& collector,
 
 }  // namespace
 
-Result<BothSides<MultiAttrSlot<StringLiteral>>> read_ser_de_lits(
-    const ErrorCollector& collector, AttributeWord attr_name, NestedAttribute& item) {
+Result<BothSides<MultiAttrSlot<StringLiteral>>> read_ser_de_lits(const ErrorCollector& collector,
+                                                                 AttributeWord attr_name,
+                                                                 NestedAttribute& item) {
   return read_ser_de<StringLiteral>(
       collector, attr_name, item, [&](AttributeWord item_name, NestedAttribute& at) {
         return read_string_value_for_item(collector, attr_name, item_name, at);
       });
 }
 
-Result<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(
-    const ErrorCollector& collector, AttributeWord attr_name, NestedAttribute& item) {
+Result<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(const ErrorCollector& collector,
+                                                                   AttributeWord attr_name,
+                                                                   NestedAttribute& item) {
   return read_ser_de<BoundList>(
       collector, attr_name, item,
       [&](AttributeWord item_name, NestedAttribute& at) -> Result<std::optional<BoundList>> {
-        Result<BoundList> list =
-            string_value_to_predicates(collector, attr_name, item_name, at);
+        Result<BoundList> list = string_value_to_predicates(collector, attr_name, item_name, at);
         if (!list) return list.error();
         // A predicate list always counts as given, even when empty.
         return std::optional<BoundList>(std::move(*list));
@@ -226,7 +258,7 @@ Result<std::pair<std::optional<StringLiteral>, std::vector<StringLiteral>>> read
 }
 
 Result<BothSides<std::optional<BoundList>>> read_bound_values(const ErrorCollector& collector,
-                                                                   NestedAttribute& item) {
+                                                              NestedAttribute& item) {
   Result<BothSides<MultiAttrSlot<BoundList>>> slots =
       read_ser_de_predicates(collector, words::BOUND, item);
   if (!slots) return slots.error();
@@ -236,8 +268,8 @@ Result<BothSides<std::optional<BoundList>>> read_bound_values(const ErrorCollect
 }
 
 Result<std::optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollector& collector,
-                                                                    AttributeWord key,
-                                                                    NestedAttribute& item) {
+                                                               AttributeWord key,
+                                                               NestedAttribute& item) {
   Result<std::optional<StringLiteral>> string = read_string_value(collector, key, item);
   if (!string) return string.error();
   if (!string->has_value()) return std::optional<syntax::SyntaxType>();
@@ -254,8 +286,8 @@ Result<std::optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollec
 namespace {
 
 template <class PathKind>
-Result<std::optional<PathKind>> string_value_to(const ErrorCollector& collector,
-                                                     AttributeWord key, NestedAttribute& item) {
+Result<std::optional<PathKind>> string_value_to(const ErrorCollector& collector, AttributeWord key,
+                                                NestedAttribute& item) {
   Result<std::optional<StringLiteral>> string = read_string_value(collector, key, item);
   if (!string) return string.error();
   if (!string->has_value()) return std::optional<PathKind>();
@@ -272,8 +304,8 @@ Result<std::optional<PathKind>> string_value_to(const ErrorCollector& collector,
 }  // namespace
 
 Result<std::optional<syntax::SyntaxPath>> string_value_to_path(const ErrorCollector& collector,
-                                                                    AttributeWord key,
-                                                                    NestedAttribute& item) {
+                                                               AttributeWord key,
+                                                               NestedAttribute& item) {
   return string_value_to<syntax::SyntaxPath>(collector, key, item);
 }
 
@@ -283,8 +315,8 @@ Result<std::optional<syntax::ExpressionPath>> string_value_to_expr_path(
 }
 
 Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,
-                                                  AttributeWord attr_name, AttributeWord item_name,
-                                                  NestedAttribute& item) {
+                                             AttributeWord attr_name, AttributeWord item_name,
+                                             NestedAttribute& item) {
   Result<std::optional<StringLiteral>> string =
       read_string_value_for_item(collector, attr_name, item_name, item);
   if (!string) return string.error();
@@ -300,17 +332,16 @@ Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,
 }
 
 Result<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collector,
-                                                   NestedAttribute& item) {
-  Result<std::optional<StringLiteral>> string =
-      read_string_value(collector, words::BORROW, item);
+                                              NestedAttribute& item) {
+  Result<std::optional<StringLiteral>> string = read_string_value(collector, words::BORROW, item);
   if (!string) return string.error();
   if (!string->has_value()) return LifetimeSet();
   const StringLiteral& literal = **string;
 
   LifetimeSet lifetimes;
   // `'a + 'b`, a trailing `+` accepted.
-  Result<bool> parsed = syntax::parse_string_contents_with(
-      literal, [&](syntax::ParseStream& input) -> Result<bool> {
+  Result<bool> parsed =
+      syntax::parse_string_contents_with(literal, [&](syntax::ParseStream& input) -> Result<bool> {
         while (!input.is_empty()) {
           Result<syntax::LifetimeName> lifetime = input.parse_lifetime();
           if (!lifetime) return lifetime.error();

@@ -14,11 +14,11 @@ using syntax::TokenSequence;
 
 namespace {
 
-syntax::TokenTree variant_name(const Variant& variant) {
+syntax::TokenTree variant_literal(const Variant& variant) {
   return gen::name_literal(variant.attributes.naming().name_when_serializing());
 }
 
-const internals::SpannedName& container_name(const Container& container) {
+const internals::SpannedName& serialized_container_name(const Container& container) {
   return container.attributes.naming().name_when_serializing();
 }
 
@@ -39,7 +39,7 @@ CodeFragment ser_internal_variant_body(const SerTarget& target, const Variant& v
                      {{"type_ident", type_ident},
                       {"variant_ident", variant_ident},
                       {"tag", tag},
-                      {"vname", variant_name(variant)},
+                      {"vname", variant_literal(variant)},
                       {"value", make_variant_serialize_with_wrapper(target, *with, variant)}}));
   }
   switch (internals::shape_for_serialize(variant)) {
@@ -54,7 +54,7 @@ CodeFragment ser_internal_variant_body(const SerTarget& target, const Variant& v
                         {"type_ident", type_ident},
                         {"variant_ident", variant_ident},
                         {"tag", tag},
-                        {"vname", variant_name(variant)},
+                        {"vname", variant_literal(variant)},
                         {"value", newtype_variant_value(target, field)}}));
     }
     case Shape::Unit:
@@ -64,15 +64,16 @@ CodeFragment ser_internal_variant_body(const SerTarget& target, const Variant& v
         _tamro::ser::SerializeStruct::serialize_field(&mut __struct, #tag, #vname)?;
         _tamro::ser::SerializeStruct::end(__struct)
       )rs",
-                       {{"name", gen::name_literal(container_name(container))},
+                       {{"name", gen::name_literal(serialized_container_name(container))},
                         {"tag", tag},
-                        {"vname", variant_name(variant)}}));
+                        {"vname", variant_literal(variant)}}));
     case Shape::Struct: {
       StructVariantForm form;
       form.kind = StructVariantForm::Kind::Internal;
       form.tag = tag;
       form.variant_name = &variant.attributes.naming().name_when_serializing();
-      return ser_struct_variant_body(form, target, variant.fields, container_name(container));
+      return ser_struct_variant_body(form, target, variant.fields,
+                                     serialized_container_name(container));
     }
     case Shape::Tuple: unreachable("checked in tamro_derive_internals");
   }
@@ -100,7 +101,7 @@ CodeFragment ser_untagged_variant_body(const SerTarget& target, const Variant& v
     case Shape::Tuple: return ser_tuple_variant_body(TupleVariantForm{}, target, variant.fields);
     case Shape::Struct:
       return ser_struct_variant_body(StructVariantForm{}, target, variant.fields,
-                                     container_name(container));
+                                     serialized_container_name(container));
   }
   unreachable();
 }

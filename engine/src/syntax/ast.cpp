@@ -1,8 +1,7 @@
 #include "syntax/ast.hpp"
 
-#include <type_traits>
-
 #include "panic.hpp"
+#include "syntax/ast_node_members.hpp"
 #include "syntax/literal.hpp"
 
 namespace tamro::syntax {
@@ -63,21 +62,9 @@ WhereClause& GenericParams::make_where_clause() {
 // The special members declared out of line in ast.hpp. The type and expression nodes have
 // theirs in ast_type_nodes.cpp and ast_expr_nodes.cpp: each set takes seconds to compile, and
 // separate files compile in parallel.
-static_assert(std::is_nothrow_move_constructible_v<GenericParam::Kind> &&
-              std::is_nothrow_move_assignable_v<GenericParam::Kind>);
-GenericParam::GenericParam(const GenericParam&) = default;
-GenericParam::GenericParam(GenericParam&&) noexcept = default;
-GenericParam& GenericParam::operator=(const GenericParam&) = default;
-GenericParam& GenericParam::operator=(GenericParam&&) noexcept = default;
-GenericParam::~GenericParam() = default;
+TAMRO_DEFINE_NODE_SPECIAL_MEMBERS(GenericParam);
 
-static_assert(std::is_nothrow_move_constructible_v<BoundPredicate::Kind> &&
-              std::is_nothrow_move_assignable_v<BoundPredicate::Kind>);
-BoundPredicate::BoundPredicate(const BoundPredicate&) = default;
-BoundPredicate::BoundPredicate(BoundPredicate&&) noexcept = default;
-BoundPredicate& BoundPredicate::operator=(const BoundPredicate&) = default;
-BoundPredicate& BoundPredicate::operator=(BoundPredicate&&) noexcept = default;
-BoundPredicate::~BoundPredicate() = default;
+TAMRO_DEFINE_NODE_SPECIAL_MEMBERS(BoundPredicate);
 
 template class Boxed<BoundLifetimes>;
 template class Boxed<Abi>;

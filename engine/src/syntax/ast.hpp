@@ -18,7 +18,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +64,9 @@ struct Delim {
 // A copyable owning pointer: the recursion points of the tree. Null only where the member's
 // comment says the node is optional.
 //
+// It owns a plain pointer rather than a `std::unique_ptr`: `<memory>` would add about half a
+// second of header parsing to every source that includes this one.
+//
 // The members that copy, build or destroy a `T` are defined out of class and, for the node
 // types of this header, instantiated once (see the `extern template` list at the end). Inline,
 // each of them would pull in the special members of the whole subtree below it in every file
@@ -78,7 +80,7 @@ class Boxed {
   explicit Boxed(const T& value);
   explicit Boxed(T&& value);
   Boxed(const Boxed& other);
-  Boxed(Boxed&&) noexcept = default;  // moves the pointer only
+  Boxed(Boxed&& other) noexcept : ptr_(other.ptr_) { other.ptr_ = nullptr; }
   Boxed& operator=(const Boxed& other);
   Boxed& operator=(Boxed&& other) noexcept;
   Boxed& operator=(const T& value);
@@ -88,48 +90,62 @@ class Boxed {
   explicit operator bool() const { return ptr_ != nullptr; }
   T& operator*() { return *ptr_; }
   const T& operator*() const { return *ptr_; }
-  T* operator->() { return ptr_.get(); }
-  const T* operator->() const { return ptr_.get(); }
-  T* get() { return ptr_.get(); }
-  const T* get() const { return ptr_.get(); }
+  T* operator->() { return ptr_; }
+  const T* operator->() const { return ptr_; }
+  T* get() { return ptr_; }
+  const T* get() const { return ptr_; }
   void reset();
 
  private:
-  std::unique_ptr<T> ptr_;
+  T* ptr_ = nullptr;
 };
 
 template <class T>
-Boxed<T>::Boxed(const T& value) : ptr_(std::make_unique<T>(value)) {}
+Boxed<T>::Boxed(const T& value) : ptr_(new T(value)) {}
 template <class T>
-Boxed<T>::Boxed(T&& value) : ptr_(std::make_unique<T>(std::move(value))) {}
+Boxed<T>::Boxed(T&& value) : ptr_(new T(std::move(value))) {}
 template <class T>
-Boxed<T>::Boxed(const Boxed& other)
-    : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
+Boxed<T>::Boxed(const Boxed& other) : ptr_(other.ptr_ ? new T(*other.ptr_) : nullptr) {}
 template <class T>
 Boxed<T>& Boxed<T>::operator=(const Boxed& other) {
-  if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
+  if (this != &other) {
+    T* copy = other.ptr_ ? new T(*other.ptr_) : nullptr;
+    delete ptr_;
+    ptr_ = copy;
+  }
   return *this;
 }
 template <class T>
 Boxed<T>& Boxed<T>::operator=(Boxed&& other) noexcept {
-  ptr_ = std::move(other.ptr_);
+  // Taken before the old node goes: `other` may live inside it (`a = std::move(a->elem)`).
+  T* taken = other.ptr_;
+  other.ptr_ = nullptr;
+  delete ptr_;
+  ptr_ = taken;
   return *this;
 }
 template <class T>
 Boxed<T>& Boxed<T>::operator=(const T& value) {
-  ptr_ = std::make_unique<T>(value);
+  T* copy = new T(value);
+  delete ptr_;
+  ptr_ = copy;
   return *this;
 }
 template <class T>
 Boxed<T>& Boxed<T>::operator=(T&& value) {
-  ptr_ = std::make_unique<T>(std::move(value));
+  T* moved = new T(std::move(value));
+  delete ptr_;
+  ptr_ = moved;
   return *this;
 }
 template <class T>
-Boxed<T>::~Boxed() = default;
+Boxed<T>::~Boxed() {
+  delete ptr_;
+}
 template <class T>
 void Boxed<T>::reset() {
-  ptr_.reset();
+  delete ptr_;
+  ptr_ = nullptr;
 }
 
 // The separator a `Punctuated` list makes when the program appends to it.
@@ -200,23 +216,23 @@ inline constexpr bool is_node_alternative<K, std::variant<Ts...>> =
 // them in ast.cpp, ast_type_nodes.cpp and ast_expr_nodes.cpp: generated inline, every file that
 // copies or drops a node would instantiate the variant machinery of all its alternatives again.
 // `as<K>()` is the alternative K, or null.
-#define TAMRO_NODE_SPECIAL_MEMBERS(Node)                      \
-  Node() = default;                                           \
-  template <class K>                                          \
-  requires is_node_alternative<K, Kind> Node(K&& alternative) \
-      : kind(std::forward<K>(alternative)) {}                 \
-  Node(const Node& other);                                    \
-  Node(Node&& other) noexcept;                                \
-  Node& operator=(const Node& other);                         \
-  Node& operator=(Node&& other) noexcept;                     \
-  template <class K>                                          \
-  K* as() {                                                   \
-    return std::get_if<K>(&kind);                             \
-  }                                                           \
-  template <class K>                                          \
-  const K* as() const {                                       \
-    return std::get_if<K>(&kind);                             \
-  }                                                           \
+#define TAMRO_NODE_SPECIAL_MEMBERS(Node)                                                  \
+  Node() = default;                                                                       \
+  template <class K>                                                                      \
+  requires is_node_alternative<K, Kind> Node(K&& alternative)                             \
+      : kind(std::in_place_type<std::remove_cvref_t<K>>, std::forward<K>(alternative)) {} \
+  Node(const Node& other);                                                                \
+  Node(Node&& other) noexcept;                                                            \
+  Node& operator=(const Node& other);                                                     \
+  Node& operator=(Node&& other) noexcept;                                                 \
+  template <class K>                                                                      \
+  K* as() {                                                                               \
+    return std::get_if<K>(&kind);                                                         \
+  }                                                                                       \
+  template <class K>                                                                      \
+  const K* as() const {                                                                   \
+    return std::get_if<K>(&kind);                                                         \
+  }                                                                                       \
   ~Node()
 
 // ---------------------------------------------------------------------------------------------

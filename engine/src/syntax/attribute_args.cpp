@@ -20,7 +20,7 @@ std::string attribute_form(const Attribute& attribute) {
 }
 
 std::optional<CompileError> walk_items(ParseStream& input,
-                                       const NestedAttributeCallback& callback) {
+                                       NestedAttributeCallback callback) {
   while (!input.is_empty()) {
     Result<SyntaxPath> path = input.parse_mod_path();
     if (!path) return path.error();
@@ -35,7 +35,7 @@ std::optional<CompileError> walk_items(ParseStream& input,
 }  // namespace
 
 std::optional<CompileError> walk_attribute_args(const Attribute& attribute,
-                                                const NestedAttributeCallback& callback) {
+                                                NestedAttributeCallback callback) {
   if (const MetaList* list = attribute.list()) {
     if (list->delimiter.delimiter != Delimiter::Parenthesis) {
       return CompileError("expected parentheses: " + attribute_form(attribute),
@@ -54,7 +54,7 @@ std::optional<CompileError> walk_attribute_args(const Attribute& attribute,
 }
 
 std::optional<CompileError> walk_nested_args(ParseStream& input,
-                                             const NestedAttributeCallback& callback) {
+                                             NestedAttributeCallback callback) {
   auto group = input.parse_group(Delimiter::Parenthesis);
   if (!group) return group.error();
   return walk_items(group->second, callback);

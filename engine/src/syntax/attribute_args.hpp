@@ -3,11 +3,11 @@
 // Walking the parenthesised argument list of an attribute, `#[path(item, item = value, ...)]`,
 // one item at a time.
 
-#include <functional>
 #include <optional>
 
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
+#include "syntax/function_ref.hpp"
 #include "syntax/parser.hpp"
 
 namespace tamro::syntax {
@@ -20,8 +20,9 @@ struct NestedAttribute {
   ParseStream& input;
 };
 
-// Returns an error to stop the walk; nothing to go on.
-using NestedAttributeCallback = std::function<std::optional<CompileError>(NestedAttribute&)>;
+// Returns an error to stop the walk; nothing to go on. A reference to the caller's callable
+// (a lambda passed straight to the walk), alive for the walk only.
+using NestedAttributeCallback = FunctionRef<std::optional<CompileError>(NestedAttribute&)>;
 
 // Walks the arguments of a list-form attribute with parentheses. Items are separated by `,`
 // and a trailing `,` is allowed; after each callback the item must be followed by `,` or the
@@ -34,11 +35,11 @@ using NestedAttributeCallback = std::function<std::optional<CompileError>(Nested
 //   delimiter.
 // (`#!` instead of `#` for an inner attribute.)
 std::optional<CompileError> walk_attribute_args(const Attribute& attribute,
-                                                const NestedAttributeCallback& callback);
+                                                NestedAttributeCallback callback);
 
 // The same walk over a nested list: the current token of `input` must be a parenthesised group
 // ("expected parentheses" otherwise); the group is consumed and its items walked.
 std::optional<CompileError> walk_nested_args(ParseStream& input,
-                                             const NestedAttributeCallback& callback);
+                                             NestedAttributeCallback callback);
 
 }  // namespace tamro::syntax

@@ -23,6 +23,17 @@ bool chars_match(const ParseStream& input, std::string_view op) {
   return true;
 }
 
+// The text in backquotes, as messages name tokens. Appended piece by piece: GCC 12 misreads the
+// inlined insert of `"`" + std::string(text)` at -O3 as an overlapping copy (-Wrestrict).
+std::string backquoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '`';
+  out += text;
+  out += '`';
+  return out;
+}
+
 const char* delimiter_name(Delimiter d) {
   switch (d) {
     case Delimiter::Parenthesis: return "parentheses";
@@ -146,7 +157,7 @@ bool ParseStream::peek_lifetime() const {
 
 Result<Punct> ParseStream::parse_punct(std::string_view op) {
   if (std::optional<Punct> p = consume_punct(op)) return *p;
-  return expected("`" + std::string(op) + "`");
+  return expected(backquoted(op));
 }
 
 Punct ParseStream::take_punct(std::size_t length) {
@@ -179,7 +190,7 @@ Result<Identifier> ParseStream::parse_any_ident() {
 
 Result<Identifier> ParseStream::parse_keyword(std::string_view keyword) {
   if (std::optional<Identifier> k = consume_keyword(keyword)) return *k;
-  return expected("`" + std::string(keyword) + "`");
+  return expected(backquoted(keyword));
 }
 
 std::optional<Identifier> ParseStream::consume_keyword(std::string_view keyword) {
@@ -249,13 +260,13 @@ std::optional<CompileError> ParseStream::enter() {
 
 bool Lookahead::peek_punct(std::string_view op) {
   if (input_->peek_punct(op)) return true;
-  expected_.push_back("`" + std::string(op) + "`");
+  expected_.push_back(backquoted(op));
   return false;
 }
 
 bool Lookahead::peek_keyword(std::string_view keyword) {
   if (input_->peek_ident(keyword)) return true;
-  expected_.push_back("`" + std::string(keyword) + "`");
+  expected_.push_back(backquoted(keyword));
   return false;
 }
 
@@ -396,8 +407,7 @@ Result<LifetimeName> parse_string_contents<LifetimeName>(const StringLiteral& li
 }
 
 template <>
-Result<BoundPredicateList> parse_string_contents<BoundPredicateList>(
-    const StringLiteral& literal) {
+Result<BoundPredicateList> parse_string_contents<BoundPredicateList>(const StringLiteral& literal) {
   return parse_contents<BoundPredicateList>(
       literal, [](ParseStream& in) -> Result<BoundPredicateList> {
         BoundPredicateList list;

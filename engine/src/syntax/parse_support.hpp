@@ -15,11 +15,12 @@
 
 namespace tamro::syntax::parse_support {
 
-// Appends to a list of the tree, making room for a few small entries at once: most lists are
-// short, and growing them one by one would allocate for every entry.
+// Appends to a list of the tree, making room for a few entries at once (four small ones, two
+// large ones such as generic arguments and bounds): most lists are short, and growing them one
+// by one would allocate for every entry and move the ones before it.
 template <class Vector, class Value>
 void append(Vector& list, Value&& value) {
-  if (list.capacity() == 0 && sizeof(typename Vector::value_type) <= 64) list.reserve(4);
+  if (list.capacity() == 0) list.reserve(sizeof(typename Vector::value_type) <= 64 ? 4 : 2);
   list.push_back(std::forward<Value>(value));
 }
 

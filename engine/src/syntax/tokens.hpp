@@ -67,15 +67,17 @@ class TokenSequence {
 
   TokenSequence() = default;
 
-  bool empty() const { return tokens_.empty(); }
-  std::size_t size() const { return tokens_.size(); }
-  const TokenTree& operator[](std::size_t i) const { return tokens_[i]; }
-  TokenTree& operator[](std::size_t i) { return tokens_[i]; }
-  iterator begin() const { return tokens_.begin(); }
-  iterator end() const { return tokens_.end(); }
+  // Defined after `TokenTree`: a vector member function that touches its elements needs their
+  // complete type, which clang requires at the point of definition.
+  bool empty() const;
+  std::size_t size() const;
+  const TokenTree& operator[](std::size_t i) const;
+  TokenTree& operator[](std::size_t i);
+  iterator begin() const;
+  iterator end() const;
   const std::vector<TokenTree>& trees() const { return tokens_; }
   std::vector<TokenTree>& trees() { return tokens_; }
-  void reserve(std::size_t n) { tokens_.reserve(n); }
+  void reserve(std::size_t n);
 
   // Appending. Identifier text is taken as written ("r#" for a raw identifier); literal text is
   // the literal's exact source form.
@@ -117,6 +119,14 @@ struct TokenTree {
   bool is_group(Delimiter d) const { return kind == TokenKind::Group && delimiter == d; }
   Identifier ident() const { return Identifier(text, span); }
 };
+
+inline bool TokenSequence::empty() const { return tokens_.empty(); }
+inline std::size_t TokenSequence::size() const { return tokens_.size(); }
+inline const TokenTree& TokenSequence::operator[](std::size_t i) const { return tokens_[i]; }
+inline TokenTree& TokenSequence::operator[](std::size_t i) { return tokens_[i]; }
+inline TokenSequence::iterator TokenSequence::begin() const { return tokens_.begin(); }
+inline TokenSequence::iterator TokenSequence::end() const { return tokens_.end(); }
+inline void TokenSequence::reserve(std::size_t n) { tokens_.reserve(n); }
 
 // Rust-like text of a sequence, for tests, messages and diagnostics: tokens separated by one
 // space, except that joint punctuation is glued to what follows.

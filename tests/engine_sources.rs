@@ -1,0 +1,309 @@
+//! The build script compiles the engine in unity groups: a few sources of one folder share one
+//! translation unit, and which ones depends on the sizes of the folder's sources and on the
+//! number of cores. So every grouping of a folder must compile and mean what its sources mean
+//! alone: each folder compiles as one unit (which covers every group of it, the sources alone
+//! being compiled by the engine's own build), and keeps its file-local names (in an anonymous
+//! namespace, or `static`) distinct, since two of them with one name would clash in some
+//! grouping, or worse, overload and be called in place of each other.
+
+use std::collections::BTreeMap;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::Command;
+use std::thread;
+
+fn sources(dir: &Path, out: &mut Vec<PathBuf>) {
+    let mut entries: Vec<PathBuf> = fs::read_dir(dir)
+        .unwrap_or_else(|e| panic!("read {}: {}", dir.display(), e))
+        .map(|entry| entry.expect("directory entry").path())
+        .collect();
+    entries.sort();
+    for path in entries {
+        if path.is_dir() {
+            sources(&path, out);
+        } else if path.extension().is_some_and(|e| e == "cpp") {
+            out.push(path);
+        }
+    }
+}
+
+/// The name a namespace-scope declaration line declares: `bool name(...)`, `constexpr auto name
+/// = ...`, `struct Name {`, `using Name = ...`. None for anything else (a qualified definition,
+/// an operator, a line that declares nothing).
+fn declared_name(line: &str) -> Option<String> {
+    let line = line.split("//").next().unwrap_or("").trim_end();
+    let words: Vec<&str> = line.split_whitespace().collect();
+    let keyword = words
+        .iter()
+        .position(|w| matches!(*w, "class" | "struct" | "union" | "enum" | "using"));
+    if let Some(i) = keyword {
+        let mut rest = &words[i + 1..];
+        if rest.first() == Some(&"class") || rest.first() == Some(&"struct") {
+            rest = &rest[1..];
+        }
+        let name = rest.first()?;
+        // `using namespace x;` and `using x::Name;` declare nothing of their own.
+        if *name == "namespace" || (words[i] == "using" && !line.contains('=')) {
+            return None;
+        }
+        let name: String = name
+            .chars()
+            .take_while(|c| c.is_ascii_alphanumeric() || *c == '_')
+            .collect();
+        return (!name.is_empty()).then_some(name);
+    }
+    if line.contains("operator") {
+        return None;
+    }
+    // The identifier before the first `(`, `=`, `{`, `[` or `;` outside template arguments.
+    let mut depth = 0usize;
+    let mut end = None;
+    for (i, c) in line.char_indices() {
+        match c {
+            '<' => depth += 1,
+            '>' => depth = depth.saturating_sub(1),
+            '(' | '=' | '{' | '[' | ';' if depth == 0 => {
+                end = Some(i);
+                break;
+            }
+            _ => {}
+        }
+    }
+    let head = line[..end?].trim_end();
+    let start = head
+        .rfind(|c: char| !(c.is_ascii_alphanumeric() || c == '_'))
+        .map_or(0, |i| i + 1);
+    let name = &head[start..];
+    let qualified = head[..start].ends_with("::");
+    let is_word = name
+        .chars()
+        .next()
+        .is_some_and(|c| c.is_ascii_alphabetic() || c == '_');
+    (is_word && !qualified).then(|| name.to_string())
+}
+
+/// Names declared at the top of an anonymous namespace, or by a `static` declaration at namespace
+/// scope. Relies on the committed format: namespace-scope declarations start in column 0 and an
+/// anonymous namespace closes with `}  // namespace`. Raw string templates are skipped.
+fn file_local_names(text: &str) -> Vec<String> {
+    let mut names = Vec::new();
+    let mut anonymous = false;
+    let mut raw_end: Option<String> = None;
+    for line in text.lines() {
+        if let Some(end) = &raw_end {
+            if line.contains(end.as_str()) {
+                raw_end = None;
+            }
+            continue;
+        }
+        if let Some(open) = line.find("R\"") {
+            let rest = &line[open + 2..];
+            if let Some(paren) = rest.find('(') {
+                let end = format!("){}\"", &rest[..paren]);
+                if !rest[paren..].contains(end.as_str()) {
+                    raw_end = Some(end);
+                }
+            }
+        }
+        if line == "namespace {" {
+            anonymous = true;
+            continue;
+        }
+        if anonymous && line.starts_with("}  // namespace") {
+            anonymous = false;
+            continue;
+        }
+        let starts_declaration = line
+            .chars()
+            .next()
+            .is_some_and(|c| c.is_ascii_alphabetic() || c == '_');
+        if !starts_declaration || line.starts_with("template") {
+            continue;
+        }
+        if anonymous || line.starts_with("static ") {
+            names.extend(declared_name(line));
+        }
+    }
+    names.sort();
+    names.dedup();
+    names
+}
+
+fn engine_src() -> PathBuf {
+    Path::new(env!("CARGO_MANIFEST_DIR"))
+        .join("engine")
+        .join("src")
+}
+
+/// The engine's sources by folder (the first path component; "" for the top), as the build
+/// script groups them, each with its path relative to `engine/src`.
+fn sources_by_folder() -> BTreeMap<String, Vec<(PathBuf, String)>> {
+    let src = engine_src();
+    let mut files = Vec::new();
+    sources(&src, &mut files);
+    assert!(
+        !files.is_empty(),
+        "no engine sources under {}",
+        src.display()
+    );
+    let mut folders: BTreeMap<String, Vec<(PathBuf, String)>> = BTreeMap::new();
+    for file in files {
+        let relative = file
+            .strip_prefix(&src)
+            .unwrap()
+            .to_string_lossy()
+            .replace('\\', "/");
+        let folder = relative.split_once('/').map_or("", |(f, _)| f).to_string();
+        folders.entry(folder).or_default().push((file, relative));
+    }
+    folders
+}
+
+#[test]
+fn every_engine_folder_compiles_as_one_unit() {
+    let cxx: Vec<String> = std::env::var("CXX")
+        .ok()
+        .filter(|s| !s.trim().is_empty())
+        .unwrap_or_else(|| "c++".to_string())
+        .split_whitespace()
+        .map(str::to_string)
+        .collect();
+    let dir = PathBuf::from(env!("CARGO_TARGET_TMPDIR")).join("engine-folders");
+    fs::create_dir_all(&dir).unwrap();
+    let failures: Vec<String> = thread::scope(|scope| {
+        let checks: Vec<_> = sources_by_folder()
+            .into_iter()
+            .map(|(folder, files)| {
+                let (cxx, dir) = (&cxx, &dir);
+                scope.spawn(move || {
+                    let name = if folder.is_empty() {
+                        "top".to_string()
+                    } else {
+                        folder
+                    };
+                    let unit = dir.join(format!("{}.cpp", name));
+                    let text: String = files
+                        .iter()
+                        .map(|(path, _)| format!("#include \"{}\"\n", path.display()))
+                        .collect();
+                    fs::write(&unit, text).unwrap();
+                    let output = Command::new(&cxx[0])
+                        .args(&cxx[1..])
+                        .args([
+                            "-std=c++20",
+                            "-fsyntax-only",
+                            "-Wall",
+                            "-Wextra",
+                            "-Wpedantic",
+                        ])
+                        .arg(format!("-I{}", engine_src().display()))
+                        .arg(&unit)
+                        .output()
+                        .unwrap_or_else(|e| panic!("run the C++ compiler `{}`: {}", cxx[0], e));
+                    let clean = output.status.success() && output.stderr.is_empty();
+                    (!clean)
+                        .then(|| format!("{}:\n{}", name, String::from_utf8_lossy(&output.stderr)))
+                })
+            })
+            .collect();
+        checks
+            .into_iter()
+            .filter_map(|check| check.join().unwrap())
+            .collect()
+    });
+    assert!(
+        failures.is_empty(),
+        "engine folders that do not compile cleanly as one unit:\n{}",
+        failures.join("\n")
+    );
+}
+
+#[test]
+fn file_local_names_are_distinct_within_each_engine_folder() {
+    // (folder, name) -> the sources that define it.
+    let mut owners: BTreeMap<(String, String), Vec<String>> = BTreeMap::new();
+    for (folder, files) in sources_by_folder() {
+        for (file, relative) in files {
+            let text = fs::read_to_string(&file).unwrap();
+            for name in file_local_names(&text) {
+                owners
+                    .entry((folder.clone(), name))
+                    .or_default()
+                    .push(relative.clone());
+            }
+        }
+    }
+    let clashes: Vec<String> = owners
+        .iter()
+        .filter(|(_, files)| files.len() > 1)
+        .map(|((_, name), files)| format!("`{}` in {}", name, files.join(", ")))
+        .collect();
+    assert!(
+        clashes.is_empty(),
+        "file-local names defined by more than one source of a folder (rename one of each):\n{}",
+        clashes.join("\n")
+    );
+}
+
+#[test]
+fn declarations_are_read_as_the_names_they_declare() {
+    let text = r#"
+namespace {
+
+// A comment.
+constexpr bool is_punct_char(char c) {
+  return c == '(';
+}
+
+constexpr auto ascii_table = [] {
+  return 1;
+}();
+
+std::optional<std::pair<int, int>> pair_of(const std::vector<int>& v,
+                                           int extra) {
+  return {};
+}
+
+struct Frame {
+  int depth = 0;
+};
+
+enum class Flat : std::uint8_t { Ident };
+
+using Table = std::array<bool, 256>;
+using internals::ErrorCollector;
+
+constexpr std::string_view kTemplate = R"rs(
+impl Trait for X {
+fn not_a_name() {}
+}
+)rs";
+
+template <class T>
+T identity(T value) {
+  return value;
+}
+
+Result<int> Lexer::run() { return 0; }
+
+}  // namespace
+
+static int counter_of(int x) { return x; }
+
+int public_function(int x) { return x; }
+"#;
+    assert_eq!(
+        file_local_names(text),
+        [
+            "Flat",
+            "Frame",
+            "Table",
+            "ascii_table",
+            "counter_of",
+            "identity",
+            "is_punct_char",
+            "kTemplate",
+            "pair_of"
+        ]
+    );
+}
