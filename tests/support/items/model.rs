@@ -63,13 +63,6 @@ impl Prim {
         }
     }
 
-    pub fn is_integer(self) -> bool {
-        !matches!(
-            self,
-            Prim::Bool | Prim::Char | Prim::F32 | Prim::F64 | Prim::Unit
-        )
-    }
-
     /// Displays and parses back to the same value, so a field of it may go through text.
     pub fn has_text_form(self) -> bool {
         !matches!(self, Prim::F32 | Prim::F64 | Prim::Unit)
@@ -415,10 +408,6 @@ impl Attr {
 
 pub fn has_attr(attrs: &[Attr], key: &str) -> bool {
     attrs.iter().any(|a| a.key == key)
-}
-
-pub fn attr<'a>(attrs: &'a [Attr], key: &str) -> Option<&'a Attr> {
-    attrs.iter().find(|a| a.key == key)
 }
 
 #[derive(Clone, Debug, PartialEq)]
