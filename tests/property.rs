@@ -101,14 +101,6 @@ const KNOWN_FAULTS: &[KnownFault] = &[
     },
     KnownFault {
         signature: "round trip failed",
-        detail: &["unexpected: \"map\", expected: \"unit\""],
-        what: "the stand-in runtime's content deserializer reads no unit from an empty map, so an \
-               internally tagged unit variant with its own with-functions (content: the map left \
-               after the tag) does not read back: `#[tamro(tag = \"t\")] enum E { \
-               #[tamro(with = \"unit\")] A }`",
-    },
-    KnownFault {
-        signature: "round trip failed",
         detail: &["unexpected: \"newtype variant\", expected: \"struct variant\""],
         what: "a struct variant whose flattened field is skipped is written as a flattened \
                variant (a newtype variant holding a map) but read as a plain \

@@ -327,6 +327,11 @@ fn enum_inexact(
                 return Some("internally tagged newtype of no map".into());
             }
         }
+        if ser && internal && !variant_untagged && variant.fields.is_empty() {
+            // What is left of the map after the tag is read back as the unit the function wrote;
+            // the stand-in runtime's content deserializer reads no unit from an empty map.
+            return Some("internally tagged unit through functions".into());
+        }
         if ser {
             // The variant's functions write and read its fields as one value.
             if let Some(reason) = variant
