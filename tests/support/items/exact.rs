@@ -3,7 +3,7 @@
 //! an earlier variant would also accept, and flattened maps that would take keys meant for others
 //! all make a type inexact.
 
-use super::generate::is_map_like;
+use super::generate::{is_flattenable, is_map_like};
 use super::model::*;
 use super::render::{variant_ends_recursion, variant_is_generated};
 
@@ -156,9 +156,9 @@ fn fields_inexact(cx: &FieldsCx, shape: Shape, fields: &[Field]) -> Option<Strin
                 || skip_de
                 || skip_if
                 || ser.is_some()
-                || !is_map_like(&field.ty, &cx.krate.items)
+                || !is_flattenable(&field.ty, &cx.krate.items)
             {
-                return Some("flattened field that is no plain map or struct".into());
+                return Some("flattened field that is no plain map, struct or enum".into());
             }
             if flatten_map_seen {
                 return Some("a flattened map takes the keys of later flattened fields".into());
@@ -170,10 +170,19 @@ fn fields_inexact(cx: &FieldsCx, shape: Shape, fields: &[Field]) -> Option<Strin
                         return Some("the same struct flattened twice".into());
                     }
                     flattened.push(*id);
-                    if has_attr(&inner.attrs, "deny_unknown_fields")
+                    let own_rules = has_attr(&inner.attrs, "deny_unknown_fields")
                         || has_attr(&inner.attrs, "tag")
-                        || inner.fields().iter().any(|f| has_attr(&f.attrs, "flatten"))
-                    {
+                        || inner.fields().iter().any(|f| has_attr(&f.attrs, "flatten"));
+                    // An enum's variant is one entry, which untagged variants or `other` would
+                    // take from the others.
+                    // A tuple variant cannot be flattened at all.
+                    let loose_enum = inner.is_enum()
+                        && matches!(&inner.body, Body::Enum { variants } if variants.iter().any(|v| {
+                            has_attr(&v.attrs, "untagged")
+                                || has_attr(&v.attrs, "other")
+                                || (v.shape == Shape::Tuple && v.fields.len() != 1)
+                        }));
+                    if own_rules || loose_enum {
                         return Some("flattened struct with its own key rules".into());
                     }
                 }
@@ -326,6 +335,11 @@ fn enum_inexact(
             if !map_like {
                 return Some("internally tagged newtype of no map".into());
             }
+        }
+        let one_map = variant.fields.len() == 1 && is_map_like(&variant.fields[0].ty, &krate.items);
+        if ser && internal && !variant_untagged && !variant.fields.is_empty() && !one_map {
+            // The functions' value stands where a map must, beside the tag.
+            return Some("internally tagged variant whose functions write no map".into());
         }
         if ser && internal && !variant_untagged && variant.fields.is_empty() {
             // What is left of the map after the tag is read back as the unit the function wrote;

@@ -984,7 +984,7 @@ impl Generator {
         } else if self.rng.rarely(2) {
             attrs.push(Attr::flag("borrow"));
         }
-        let flatten_fits = shape == Shape::Named && is_map_like(&ty, items);
+        let flatten_fits = shape == Shape::Named && is_flattenable(&ty, items);
         if (flatten_fits && self.rng.chance(35)) || self.rng.rarely(2) {
             attrs.push(Attr::flag("flatten"));
         }
@@ -1265,6 +1265,19 @@ pub fn text_form(ty: &Ty) -> bool {
         Ty::String(_) => true,
         _ => false,
     }
+}
+
+/// What a flattened field may hold: a map, a struct with named fields, or an externally tagged
+/// enum, whose variant becomes an entry of the outer map.
+pub fn is_flattenable(ty: &Ty, items: &[Item]) -> bool {
+    is_map_like(ty, items)
+        || matches!(ty, Ty::Item(id, _) if items.iter().find(|i| i.id == *id).is_some_and(|item| {
+            item.is_enum()
+                && item.conversion().is_none()
+                && !["tag", "untagged", "field_identifier", "variant_identifier"]
+                    .iter()
+                    .any(|k| has_attr(&item.attrs, k))
+        }))
 }
 
 pub fn is_map_like(ty: &Ty, items: &[Item]) -> bool {
