@@ -306,7 +306,8 @@ impl Generator {
         let mut params = Vec::new();
         let lifetimes = self.rng.weighted(&[55, 30, 15]);
         for i in 0..lifetimes {
-            let name = if self.rng.chance(1) {
+            // Now and then `'de`, which Deserialize rejects; at most once.
+            let name = if i == 0 && self.rng.chance(2) {
                 "'de".to_string()
             } else {
                 ["'a", "'b", "'c"][i].to_string()
@@ -539,15 +540,17 @@ impl Generator {
                 let args = self.args_for(plan, id);
                 // A foreign type is reached through `with`; its arguments are concrete so
                 // that the field needs no bounds the derive cannot know.
+                let params = &self.items[id].generics.params;
                 let args = args
                     .into_iter()
-                    .map(|a| match a {
-                        Arg::Type(_) => Arg::Type(Ty::Prim(Prim::U8)),
-                        Arg::Lifetime(_) => Arg::Lifetime(Lt::Static),
-                        Arg::Const(ConstValue::Param(_)) => {
-                            Arg::Const(ConstValue::Literal(const_sample_of(&self.items[id], 0)))
+                    .zip(params)
+                    .map(|(a, param)| match (a, &param.kind) {
+                        (Arg::Type(_), _) => Arg::Type(Ty::Prim(Prim::U8)),
+                        (Arg::Lifetime(_), _) => Arg::Lifetime(Lt::Static),
+                        (Arg::Const(ConstValue::Param(_)), ParamKind::Const { ty, .. }) => {
+                            Arg::Const(ConstValue::Literal(ty.sample().to_string()))
                         }
-                        other => other,
+                        (other, _) => other,
                     })
                     .collect();
                 Ty::Foreign(id, args)
@@ -1133,17 +1136,6 @@ fn param_default_is_set(param: &Param) -> bool {
         ParamKind::Const { default, .. } => default.is_some(),
         ParamKind::Lifetime { .. } => false,
     }
-}
-
-fn const_sample_of(item: &Item, _: usize) -> String {
-    item.generics
-        .params
-        .iter()
-        .find_map(|p| match &p.kind {
-            ParamKind::Const { ty, .. } => Some(ty.sample().to_string()),
-            _ => None,
-        })
-        .unwrap_or_else(|| "2".to_string())
 }
 
 fn borrow_attr(ty: &Ty, rng: &mut Rng) -> Attr {
