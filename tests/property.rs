@@ -107,6 +107,22 @@ const KNOWN_FAULTS: &[KnownFault] = &[
                struct variant (reading counts only flattened fields that are read): `enum E { \
                V { #[tamro(skip, flatten)] a: u8, b: u8 } }`",
     },
+    KnownFault {
+        signature: "E0277",
+        detail: &["Serialize` is not satisfied", "#[tamro(skip_serializing)]"],
+        what: "Serialize of a newtype struct whose one field skips serializing still writes the \
+               field, so its type must serialize after all (and a proxy of it bounds what the \
+               item's `into` impl does not): `#[derive(Serialize)] struct N(#[tamro(\
+               skip_serializing)] NotSer);`",
+    },
+    KnownFault {
+        signature: "E0521",
+        detail: &[],
+        what:
+            "Deserialize of a field identifier whose last, newtype variant skips its field still \
+               hands the borrowed name to it, while the impl is not for `'static`: \
+               `#[tamro(field_identifier)] enum F { A(#[tamro(skip)] &'static str) }`",
+    },
 ];
 
 fn known_fault(problem: &Problem) -> Option<&'static KnownFault> {

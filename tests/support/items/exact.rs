@@ -175,11 +175,13 @@ fn fields_inexact(cx: &FieldsCx, shape: Shape, fields: &[Field]) -> Option<Strin
                         || inner.fields().iter().any(|f| has_attr(&f.attrs, "flatten"));
                     // An enum's variant is one entry, which untagged variants or `other` would
                     // take from the others.
-                    // A tuple variant cannot be flattened at all.
+                    // A tuple variant cannot be flattened at all, and the stand-in runtime
+                    // flattens no struct variant either.
                     let loose_enum = inner.is_enum()
                         && matches!(&inner.body, Body::Enum { variants } if variants.iter().any(|v| {
                             has_attr(&v.attrs, "untagged")
                                 || has_attr(&v.attrs, "other")
+                                || v.shape == Shape::Named
                                 || (v.shape == Shape::Tuple && v.fields.len() != 1)
                         }));
                     if own_rules || loose_enum {
