@@ -60,13 +60,6 @@ const KNOWN_FAULTS: &[KnownFault] = &[
                #[tamro(default)] struct S { #[tamro(skip_deserializing)] #[deprecated] f: u8 }`",
     },
     KnownFault {
-        signature: "lifetime may not live long enough",
-        detail: &["#[tamro(skip"],
-        what: "Deserialize of a newtype struct whose one field skips deserializing still reads \
-               the field in `visit_newtype_struct`, so the field type must deserialize after all: \
-               `struct S(#[tamro(skip_deserializing)] pub &'static [u8]);`",
-    },
-    KnownFault {
         signature: "E0277",
         detail: &["Foreign<", "` to implement `Default`"],
         what: "Deserialize of a generic remote item with a bare container `default` bounds the \
@@ -89,15 +82,6 @@ const KNOWN_FAULTS: &[KnownFault] = &[
                reads it asking for the type's identifier, which the token \
                format compares; they differ under a container `rename` and for a remote enum: \
                `#[tamro(rename = \"n\", tag = \"t\", content = \"c\")] enum E { A }`",
-    },
-    KnownFault {
-        signature: "E0277",
-        detail: &["Deserialize<'_>` is not satisfied"],
-        what: "Deserialize of an adjacently tagged newtype variant reads missing content with \
-               `missing_field::<Field>` whatever the field's attributes, so a field with its own \
-               deserialize-with function, or one that skips deserializing, must deserialize after \
-               all: `#[tamro(tag = \"t\", content = \"c\")] enum E { A(#[tamro(deserialize_with \
-               = \"f\")] NotDe) }`",
     },
     KnownFault {
         signature: "round trip failed",
