@@ -24,13 +24,6 @@ const FULL_LIMIT: Duration = Duration::from_secs(900);
 /// on them too.
 const KNOWN_FAULTS: &[(&str, DeriveKind, Ending, &str)] = &[
     (
-        "10,000 fields",
-        DeriveKind::Serialize,
-        Ending::StackOverflow,
-        "Serialize writes the field count as `0 + 1 + 1 + ...`, one nesting level per field; \
-         rustc overflows its stack on it from about 8,000 fields",
-    ),
-    (
         "names of 100,000 characters",
         DeriveKind::Deserialize,
         Ending::OutOfResources,
