@@ -23,7 +23,7 @@ syntax::TokenSequence enclose_in_const_block(const syntax::SyntaxPath* crate_pat
 // deprecation; nothing otherwise.
 std::optional<syntax::TokenSequence> deprecation_allowance(const syntax::ParsedItem& item);
 bool item_mentions_deprecated(const syntax::ParsedItem& item);
-bool attributes_mention_deprecated(const std::vector<syntax::Attribute>& attributes);
+bool attributes_mention_deprecated(const syntax::NodeList<syntax::Attribute>& attributes);
 
 // What an entry hands to the shared last steps: the three views of its impl generics, printed,
 // and the trait it implements (used only without `remote`).

@@ -51,7 +51,7 @@ namespace {
 
 // Without printing the node: its attributes (doc comments included) come first, then its
 // visibility.
-std::optional<Span> leading_span(const std::vector<syntax::Attribute>& attrs,
+std::optional<Span> leading_span(const syntax::NodeList<syntax::Attribute>& attrs,
                                  const syntax::Visibility& vis) {
   if (!attrs.empty()) return attrs.front().pound.span();
   if (vis.group) return vis.group->span;

@@ -26,6 +26,7 @@
 #include <variant>
 #include <vector>
 
+#include "syntax/arena.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -62,10 +63,12 @@ struct Delim {
 };
 
 // A copyable owning pointer: the recursion points of the tree. Null only where the member's
-// comment says the node is optional.
+// comment says the node is optional. The node lives on the heap or in an arena (arena.hpp);
+// either way the box destroys it, and a copy is made on the heap.
 //
 // It owns a plain pointer rather than a `std::unique_ptr`: `<memory>` would add about half a
-// second of header parsing to every source that includes this one.
+// second of header parsing to every source that includes this one. The pointer's lowest bit
+// (nodes are at least two-aligned) says that the node's storage belongs to an arena.
 //
 // The members that copy, build or destroy a `T` are defined out of class and, for the node
 // types of this header, instantiated once (see the `extern template` list at the end). Inline,
@@ -79,82 +82,113 @@ class Boxed {
   // its way into the box.
   explicit Boxed(const T& value);
   explicit Boxed(T&& value);
+  // The node moved into storage of `arena` (the heap when null).
+  Boxed(Arena* arena, T&& value);
   Boxed(const Boxed& other);
-  Boxed(Boxed&& other) noexcept : ptr_(other.ptr_) { other.ptr_ = nullptr; }
+  Boxed(Boxed&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
   Boxed& operator=(const Boxed& other);
   Boxed& operator=(Boxed&& other) noexcept;
   Boxed& operator=(const T& value);
   Boxed& operator=(T&& value);
   ~Boxed();
 
-  explicit operator bool() const { return ptr_ != nullptr; }
-  T& operator*() { return *ptr_; }
-  const T& operator*() const { return *ptr_; }
-  T* operator->() { return ptr_; }
-  const T* operator->() const { return ptr_; }
-  T* get() { return ptr_; }
-  const T* get() const { return ptr_; }
+  explicit operator bool() const { return bits_ != 0; }
+  T& operator*() { return *get(); }
+  const T& operator*() const { return *get(); }
+  T* operator->() { return get(); }
+  const T* operator->() const { return get(); }
+  T* get() { return reinterpret_cast<T*>(bits_ & ~in_arena); }
+  const T* get() const { return reinterpret_cast<const T*>(bits_ & ~in_arena); }
   void reset();
 
  private:
-  T* ptr_ = nullptr;
+  static constexpr std::uintptr_t in_arena = 1;
+
+  static std::uintptr_t heap(T* node) { return reinterpret_cast<std::uintptr_t>(node); }
+  // Destroys the node and, unless the arena owns it, frees its storage.
+  static void release(std::uintptr_t bits);
+
+  std::uintptr_t bits_ = 0;
 };
 
 template <class T>
-Boxed<T>::Boxed(const T& value) : ptr_(new T(value)) {}
+Boxed<T>::Boxed(const T& value) : bits_(heap(new T(value))) {}
 template <class T>
-Boxed<T>::Boxed(T&& value) : ptr_(new T(std::move(value))) {}
+Boxed<T>::Boxed(T&& value) : bits_(heap(new T(std::move(value)))) {}
 template <class T>
-Boxed<T>::Boxed(const Boxed& other) : ptr_(other.ptr_ ? new T(*other.ptr_) : nullptr) {}
+Boxed<T>::Boxed(Arena* arena, T&& value) {
+  if (arena == nullptr) {
+    bits_ = heap(new T(std::move(value)));
+  } else {
+    T* node = new (arena->allocate(sizeof(T), alignof(T))) T(std::move(value));
+    bits_ = reinterpret_cast<std::uintptr_t>(node) | in_arena;
+  }
+}
+template <class T>
+Boxed<T>::Boxed(const Boxed& other) : bits_(other ? heap(new T(*other)) : 0) {}
 template <class T>
 Boxed<T>& Boxed<T>::operator=(const Boxed& other) {
   if (this != &other) {
-    T* copy = other.ptr_ ? new T(*other.ptr_) : nullptr;
-    delete ptr_;
-    ptr_ = copy;
+    const std::uintptr_t copy = other ? heap(new T(*other)) : 0;
+    release(bits_);
+    bits_ = copy;
   }
   return *this;
 }
 template <class T>
 Boxed<T>& Boxed<T>::operator=(Boxed&& other) noexcept {
   // Taken before the old node goes: `other` may live inside it (`a = std::move(a->elem)`).
-  T* taken = other.ptr_;
-  other.ptr_ = nullptr;
-  delete ptr_;
-  ptr_ = taken;
+  const std::uintptr_t taken = other.bits_;
+  other.bits_ = 0;
+  release(bits_);
+  bits_ = taken;
   return *this;
 }
 template <class T>
 Boxed<T>& Boxed<T>::operator=(const T& value) {
-  T* copy = new T(value);
-  delete ptr_;
-  ptr_ = copy;
+  const std::uintptr_t copy = heap(new T(value));
+  release(bits_);
+  bits_ = copy;
   return *this;
 }
 template <class T>
 Boxed<T>& Boxed<T>::operator=(T&& value) {
-  T* moved = new T(std::move(value));
-  delete ptr_;
-  ptr_ = moved;
+  const std::uintptr_t moved = heap(new T(std::move(value)));
+  release(bits_);
+  bits_ = moved;
   return *this;
 }
 template <class T>
 Boxed<T>::~Boxed() {
-  delete ptr_;
+  release(bits_);
 }
 template <class T>
 void Boxed<T>::reset() {
-  delete ptr_;
-  ptr_ = nullptr;
+  release(bits_);
+  bits_ = 0;
 }
+template <class T>
+void Boxed<T>::release(std::uintptr_t bits) {
+  static_assert(alignof(T) > 1, "the lowest bit of a node's address must be free");
+  T* node = reinterpret_cast<T*>(bits & ~in_arena);
+  if ((bits & in_arena) != 0) {
+    node->~T();
+  } else {
+    delete node;
+  }
+}
+
+// The lists of the tree; see arena.hpp for where their storage comes from.
+template <class T>
+using NodeList = std::vector<T, NodeAllocator<T>>;
 
 // The separator a `Punctuated` list makes when the program appends to it.
 enum class Separator : std::uint8_t { Comma, Plus, PathSep };
 
 template <class T, Separator Sep = Separator::Comma>
 struct Punctuated {
-  std::vector<T> items;
-  std::vector<Punct> separators;
+  NodeList<T> items;
+  NodeList<Punct> separators;
 
   bool empty() const { return items.empty(); }
   std::size_t size() const { return items.size(); }
@@ -434,7 +468,7 @@ struct Visibility {
 
 // `'a: 'b + 'c` (the bounds of a lifetime parameter).
 struct LifetimeParam {
-  std::vector<Attribute> attrs;
+  NodeList<Attribute> attrs;
   LifetimeName lifetime;
   std::optional<Punct> colon;
   Punctuated<LifetimeName, Separator::Plus> bounds;
@@ -495,14 +529,14 @@ struct BareFnArgName {
 };
 
 struct BareFnArg {
-  std::vector<Attribute> attrs;
+  NodeList<Attribute> attrs;
   std::optional<BareFnArgName> name;
   Boxed<SyntaxType> type;  // never null
 };
 
 // `...` after the last argument, with an optional trailing `,`.
 struct BareVariadic {
-  std::vector<Attribute> attrs;
+  NodeList<Attribute> attrs;
   std::optional<BareFnArgName> name;
   Punct dots;
   std::optional<Punct> comma;
@@ -813,7 +847,7 @@ struct SyntaxExpr {
 
 // `T: Bound + 'a = Default`
 struct TypeParam {
-  std::vector<Attribute> attrs;
+  NodeList<Attribute> attrs;
   Identifier ident;
   std::optional<Punct> colon;
   Bounds bounds;
@@ -823,7 +857,7 @@ struct TypeParam {
 
 // `const N: usize = 3`
 struct ConstParam {
-  std::vector<Attribute> attrs;
+  NodeList<Attribute> attrs;
   Identifier const_token;
   Identifier ident;
   Punct colon;
@@ -887,7 +921,7 @@ struct GenericParams {
 // Items
 
 struct SyntaxField {
-  std::vector<Attribute> attrs;
+  NodeList<Attribute> attrs;
   Visibility vis;
   std::optional<Identifier> ident;  // absent for a tuple field
   std::optional<Punct> colon;
@@ -910,7 +944,7 @@ struct Discriminant {
 };
 
 struct SyntaxVariant {
-  std::vector<Attribute> attrs;
+  NodeList<Attribute> attrs;
   Visibility vis;  // rustc accepts it here and rejects it after expansion
   Identifier ident;
   FieldList fields;
@@ -934,7 +968,9 @@ struct UnionBody {
 enum class ItemKind : std::uint8_t { Struct, Enum, Union };
 
 struct ParsedItem {
-  std::vector<Attribute> attrs;
+  // The storage of the parsed tree; first, so that it goes after every node that uses it.
+  ArenaOwner arena;
+  NodeList<Attribute> attrs;
   Visibility vis;
   Identifier keyword;  // `struct`, `enum` or `union`
   Identifier ident;

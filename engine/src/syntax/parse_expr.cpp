@@ -77,11 +77,11 @@ std::optional<CompileError> expr_list(ParseStream& inner, Punctuated<SyntaxExpr>
   while (!inner.is_empty()) {
     Result<SyntaxExpr> e = inner.parse_expr();
     if (!e) return e.error();
-    append(list.items, std::move(*e));
+    append(inner, list.items, std::move(*e));
     if (inner.is_empty()) break;
     Result<Punct> comma = inner.parse_punct(",");
     if (!comma) return comma.error();
-    append(list.separators, *comma);
+    append(inner, list.separators, *comma);
   }
   return std::nullopt;
 }
@@ -171,7 +171,7 @@ Result<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
     case Delimiter::None: {
       TRY(e, inner.parse_expr());
       if (auto error = inner.expect_end()) return *error;
-      return SyntaxExpr{ExprGroup{delim, Boxed<SyntaxExpr>(std::move(*e))}};
+      return SyntaxExpr{ExprGroup{delim, boxed(in, std::move(*e))}};
     }
     case Delimiter::Brace: {
       while (!inner.is_empty()) inner.advance();
@@ -183,14 +183,14 @@ Result<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
       if (std::optional<Punct> semi = inner.consume_punct(";")) {
         TRY(len, inner.parse_expr());
         if (auto error = inner.expect_end()) return *error;
-        return SyntaxExpr{ExprRepeat{delim, Boxed<SyntaxExpr>(std::move(*first)), *semi,
-                                     Boxed<SyntaxExpr>(std::move(*len))}};
+        return SyntaxExpr{
+            ExprRepeat{delim, boxed(in, std::move(*first)), *semi, boxed(in, std::move(*len))}};
       }
       ExprArray array{delim, {}};
-      append(array.elems.items, std::move(*first));
+      append(in, array.elems.items, std::move(*first));
       if (!inner.is_empty()) {
         TRY(comma, inner.parse_punct(","));
-        append(array.elems.separators, *comma);
+        append(in, array.elems.separators, *comma);
         if (auto error = expr_list(inner, array.elems)) return *error;
       }
       return SyntaxExpr{std::move(array)};
@@ -198,12 +198,11 @@ Result<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
     case Delimiter::Parenthesis: {
       if (inner.is_empty()) return SyntaxExpr{ExprTuple{delim, {}}};
       TRY(first, inner.parse_expr());
-      if (inner.is_empty())
-        return SyntaxExpr{ExprParen{delim, Boxed<SyntaxExpr>(std::move(*first))}};
+      if (inner.is_empty()) return SyntaxExpr{ExprParen{delim, boxed(in, std::move(*first))}};
       ExprTuple tuple{delim, {}};
-      append(tuple.elems.items, std::move(*first));
+      append(in, tuple.elems.items, std::move(*first));
       TRY(comma, inner.parse_punct(","));
-      append(tuple.elems.separators, *comma);
+      append(in, tuple.elems.separators, *comma);
       if (auto error = expr_list(inner, tuple.elems)) return *error;
       return SyntaxExpr{std::move(tuple)};
     }
@@ -276,14 +275,13 @@ Result<SyntaxExpr> postfix_of(ParseStream& in) {
       if (auto error = chain.deepen()) return *error;
     }
     if (in.peek_punct("?")) {
-      expr = SyntaxExpr{ExprTry{Boxed<SyntaxExpr>(std::move(expr)), *in.consume_punct("?")}};
+      expr = SyntaxExpr{ExprTry{boxed(in, std::move(expr)), *in.consume_punct("?")}};
     } else if (in.peek_punct(".")) {
       Punct dot = *in.consume_punct(".");
       const TokenTree* t = in.peek();
       if (t != nullptr && t->is_literal()) {
         in.advance();
-        expr = SyntaxExpr{
-            ExprField{Boxed<SyntaxExpr>(std::move(expr)), dot, Literal{t->text, t->span}}};
+        expr = SyntaxExpr{ExprField{boxed(in, std::move(expr)), dot, Literal{t->text, t->span}}};
         continue;
       }
       TRY(name, in.parse_any_ident());
@@ -294,26 +292,26 @@ Result<SyntaxExpr> postfix_of(ParseStream& in) {
       }
       if (in.peek_group(Delimiter::Parenthesis)) {
         TRY(group, in.parse_group(Delimiter::Parenthesis));
-        ExprMethodCall call{
-            Boxed<SyntaxExpr>(std::move(expr)), dot, *name, std::move(turbofish), group->first, {}};
+        ExprMethodCall call{boxed(in, std::move(expr)), dot,          *name,
+                            std::move(turbofish),       group->first, {}};
         if (auto error = expr_list(group->second, call.args)) return *error;
         expr = SyntaxExpr{std::move(call)};
       } else if (turbofish) {
         return in.expected("parentheses");
       } else {
-        expr = SyntaxExpr{ExprField{Boxed<SyntaxExpr>(std::move(expr)), dot, *name}};
+        expr = SyntaxExpr{ExprField{boxed(in, std::move(expr)), dot, *name}};
       }
     } else if (in.peek_group(Delimiter::Parenthesis)) {
       TRY(group, in.parse_group(Delimiter::Parenthesis));
-      ExprCall call{Boxed<SyntaxExpr>(std::move(expr)), group->first, {}};
+      ExprCall call{boxed(in, std::move(expr)), group->first, {}};
       if (auto error = expr_list(group->second, call.args)) return *error;
       expr = SyntaxExpr{std::move(call)};
     } else if (in.peek_group(Delimiter::Bracket)) {
       TRY(group, in.parse_group(Delimiter::Bracket));
       TRY(index, group->second.parse_expr());
       if (auto error = group->second.expect_end()) return *error;
-      expr = SyntaxExpr{ExprIndex{Boxed<SyntaxExpr>(std::move(expr)), group->first,
-                                  Boxed<SyntaxExpr>(std::move(*index))}};
+      expr = SyntaxExpr{
+          ExprIndex{boxed(in, std::move(expr)), group->first, boxed(in, std::move(*index))}};
     } else {
       return expr;
     }
@@ -328,13 +326,13 @@ Result<SyntaxExpr> unary_of(ParseStream& in) {
     ref.ampersand = take_first_char(in);
     ref.mut_token = in.consume_keyword("mut");
     TRY(operand, unary_of(in));
-    ref.expr = Boxed<SyntaxExpr>(std::move(*operand));
+    ref.expr = boxed(in, std::move(*operand));
     return SyntaxExpr{std::move(ref)};
   }
   if (in.peek_punct("-") || in.peek_punct("!") || in.peek_punct("*")) {
     Punct op = take_first_char(in);
     TRY(operand, unary_of(in));
-    return SyntaxExpr{ExprUnary{op, Boxed<SyntaxExpr>(std::move(*operand))}};
+    return SyntaxExpr{ExprUnary{op, boxed(in, std::move(*operand))}};
   }
   return postfix_of(in);
 }
@@ -351,8 +349,8 @@ Result<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
     if (cast_precedence >= min_precedence && in.peek_ident("as")) {
       Identifier as_token = *in.consume_keyword("as");
       TRY(ty, in.parse_type_without_plus());
-      lhs = SyntaxExpr{ExprCast{Boxed<SyntaxExpr>(std::move(lhs)), std::move(as_token),
-                                Boxed<SyntaxType>(std::move(*ty))}};
+      lhs = SyntaxExpr{
+          ExprCast{boxed(in, std::move(lhs)), std::move(as_token), boxed(in, std::move(*ty))}};
       continue;
     }
     const BinaryOperator* op = peek_binary_operator(in);
@@ -361,8 +359,7 @@ Result<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
     Nesting nesting(in);
     if (nesting.failed()) return *nesting.failed();
     TRY(rhs, assoc_of(in, op->precedence + 1));
-    lhs = SyntaxExpr{
-        ExprBinary{Boxed<SyntaxExpr>(std::move(lhs)), punct, Boxed<SyntaxExpr>(std::move(*rhs))}};
+    lhs = SyntaxExpr{ExprBinary{boxed(in, std::move(lhs)), punct, boxed(in, std::move(*rhs))}};
   }
 }
 
@@ -372,7 +369,7 @@ bool peek_range(const ParseStream& in) { return in.peek_punct("..") || in.peek_p
 Result<Boxed<SyntaxExpr>> range_end(ParseStream& in) {
   if (!can_start_expr(in) || in.peek_punct(".")) return Boxed<SyntaxExpr>();
   TRY(end, assoc_of(in, range_precedence + 1));
-  return Boxed<SyntaxExpr>(std::move(*end));
+  return boxed(in, std::move(*end));
 }
 
 }  // namespace
@@ -387,8 +384,7 @@ Result<SyntaxExpr> parse_const_value(ParseStream& in) {
     const TokenTree* t = in.peek();
     if (t == nullptr || !t->is_literal()) return in.expected("literal");
     in.advance();
-    return SyntaxExpr{
-        ExprUnary{minus, Boxed<SyntaxExpr>(SyntaxExpr{ExprLit{Literal{t->text, t->span}}})}};
+    return SyntaxExpr{ExprUnary{minus, boxed(in, SyntaxExpr{ExprLit{Literal{t->text, t->span}}})}};
   }
   const TokenTree* t = in.peek();
   if (t != nullptr && (t->is_literal() || t->is_group(Delimiter::Brace) || t->is_ident("true") ||
@@ -417,7 +413,7 @@ Result<SyntaxExpr> ParseStream::parse_expr() {
   TRY(lhs, assoc_of(*this, range_precedence + 1));
   if (!peek_range(*this)) return std::move(*lhs);
   ExprRange range;
-  range.start = Boxed<SyntaxExpr>(std::move(*lhs));
+  range.start = boxed(*this, std::move(*lhs));
   range.limits = *consume_punct(peek_punct("..=") ? "..=" : "..");
   TRY(end, range_end(*this));
   range.end = std::move(*end);

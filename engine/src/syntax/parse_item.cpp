@@ -21,13 +21,13 @@ bool peek_attribute(const ParseStream& in, std::size_t ahead) {
 
 }  // namespace
 
-Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in) {
-  std::vector<Attribute> attrs;
+Result<NodeList<Attribute>> parse_outer_attributes(ParseStream& in) {
+  NodeList<Attribute> attrs;
   // Counted first so that the list is allocated once; an attribute is two tokens.
   std::size_t count = 0;
   while (peek_attribute(in, 2 * count)) ++count;
   if (count == 0) return attrs;
-  attrs.reserve(count);
+  reserve(in, attrs, count);
   for (std::size_t i = 0; i < count; ++i) {
     TRY(attr, in.parse_attribute());
     attrs.push_back(std::move(*attr));
@@ -66,15 +66,15 @@ Result<FieldList> field_list_of(ParseStream& in, Delimiter delimiter) {
   ParseStream& inner = group->second;
   if (!inner.is_empty()) {
     const std::size_t capacity = list_capacity(inner);
-    list.fields.items.reserve(capacity);
-    if (capacity > 1) list.fields.separators.reserve(capacity - 1);
+    reserve(inner, list.fields.items, capacity);
+    if (capacity > 1) reserve(inner, list.fields.separators, capacity - 1);
   }
   while (!inner.is_empty()) {
     SyntaxField& field = list.fields.items.emplace_back();
     if (auto error = field_into(inner, list.kind == FieldListKind::Named, field)) return *error;
     if (inner.is_empty()) break;
     TRY(comma, inner.parse_punct(","));
-    append(list.fields.separators, *comma);
+    append(inner, list.fields.separators, *comma);
   }
   return list;
 }
@@ -139,15 +139,15 @@ Result<EnumBody> enum_body_of(ParseStream& in, GenericParams& generics) {
   ParseStream& inner = group->second;
   if (!inner.is_empty()) {
     const std::size_t capacity = list_capacity(inner);
-    body.variants.items.reserve(capacity);
-    if (capacity > 1) body.variants.separators.reserve(capacity - 1);
+    reserve(inner, body.variants.items, capacity);
+    if (capacity > 1) reserve(inner, body.variants.separators, capacity - 1);
   }
   while (!inner.is_empty()) {
     SyntaxVariant& variant = body.variants.items.emplace_back();
     if (auto error = variant_into(inner, variant)) return *error;
     if (inner.is_empty()) break;
     TRY(comma, inner.parse_punct(","));
-    append(body.variants.separators, *comma);
+    append(inner, body.variants.separators, *comma);
   }
   return body;
 }
@@ -190,7 +190,7 @@ Result<Attribute> ParseStream::parse_attribute() {
     inner.advance();
   } else if (std::optional<Punct> eq = inner.consume_punct("=")) {
     TRY(value, inner.parse_expr());
-    attr.meta = MetaNameValue{*eq, Boxed<SyntaxExpr>(std::move(*value))};
+    attr.meta = MetaNameValue{*eq, boxed(inner, std::move(*value))};
   } else {
     Lookahead lookahead(inner);
     lookahead.peek_punct("::");
@@ -208,6 +208,8 @@ Result<Visibility> ParseStream::parse_visibility() {
   // A macro's `$vis` arrives in an invisible group, empty for an inherited visibility.
   if (const TokenTree* g = peek(); g != nullptr && g->is_group(Delimiter::None)) {
     ParseStream inner(g->stream, g->span);
+    inner.depth_ = depth_;
+    inner.arena_ = arena_;
     const bool is_visibility = inner.is_empty() || inner.peek_ident("pub");
     if (is_visibility) {
       Result<Visibility> vis = inner.parse_visibility();
@@ -247,8 +249,8 @@ Result<Visibility> ParseStream::parse_visibility() {
 
 namespace {
 
-Result<ParsedItem> item_of(ParseStream& in) {
-  ParsedItem item;
+// Parses into `item`, which owns the arena of `in`.
+std::optional<CompileError> item_into(ParseStream& in, ParsedItem& item) {
   TRY(attrs, parse_outer_attributes(in));
   item.attrs = std::move(*attrs);
   TRY(vis, in.parse_visibility());
@@ -272,21 +274,28 @@ Result<ParsedItem> item_of(ParseStream& in) {
     TRY(body, union_body_of(in, item.generics));
     item.body = std::move(*body);
   }
-  if (auto error = in.expect_end()) return *error;
-  return item;
+  return in.expect_end();
+}
+
+// The item is built where the result keeps it: it is the largest node of all.
+Result<ParsedItem> item_of(ParseStream& in, Arena*& arena) {
+  Result<ParsedItem> result(ParsedItem{});
+  arena = result->arena.get();
+  if (std::optional<CompileError> error = item_into(in, *result)) return std::move(*error);
+  return result;
 }
 
 }  // namespace
 
 Result<ParsedItem> parse_item(const TokenSequence& tokens) {
   ParseStream in(tokens);
-  return item_of(in);
+  return item_of(in, in.arena_);
 }
 
 Result<ParsedItem> parse_item(TokenSequence&& tokens) {
   ParseStream in(tokens);
   in.owned_ = &tokens;
-  return item_of(in);
+  return item_of(in, in.arena_);
 }
 
 }  // namespace tamro::syntax

@@ -224,6 +224,7 @@ Result<std::pair<Delim, ParseStream>> ParseStream::parse_group(Delimiter delimit
   if (t == nullptr || !t->is_group(delimiter)) return expected(delimiter_name(delimiter));
   ParseStream inner(t->stream, t->span);
   inner.depth_ = depth_;
+  inner.arena_ = arena_;
   if (owned_ != nullptr) inner.owned_ = &(*owned_)[pos_].stream;
   advance();
   return std::pair<Delim, ParseStream>(Delim{delimiter, t->span}, inner);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "syntax/parser.hpp"
@@ -15,13 +16,29 @@
 
 namespace tamro::syntax::parse_support {
 
+// Room for `count` entries in `list`, allocated where the nodes of `in` keep their lists. A list
+// still without storage takes the stream's arena first.
+template <class List>
+void reserve(const ParseStream& in, List& list, std::size_t count) {
+  if (list.capacity() == 0 && list.get_allocator().arena() != in.arena()) {
+    list = List(typename List::allocator_type(in.arena()));
+  }
+  list.reserve(count);
+}
+
 // Appends to a list of the tree, making room for a few entries at once (four small ones, two
 // large ones such as generic arguments and bounds): most lists are short, and growing them one
 // by one would allocate for every entry and move the ones before it.
-template <class Vector, class Value>
-void append(Vector& list, Value&& value) {
-  if (list.capacity() == 0) list.reserve(sizeof(typename Vector::value_type) <= 64 ? 4 : 2);
+template <class List, class Value>
+void append(const ParseStream& in, List& list, Value&& value) {
+  if (list.capacity() == 0) reserve(in, list, sizeof(typename List::value_type) <= 64 ? 4 : 2);
   list.push_back(std::forward<Value>(value));
+}
+
+// A node moved into a box where the nodes of `in` keep theirs.
+template <class T>
+requires(!std::is_lvalue_reference_v<T>) Boxed<T> boxed(const ParseStream& in, T&& value) {
+  return Boxed<T>(in.arena(), std::move(value));
 }
 
 // Room for the items of a comma-separated list that fills the rest of `input`: one more than the
@@ -96,6 +113,6 @@ Result<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(ParseStr
 Result<SyntaxExpr> parse_const_value(ParseStream& input);
 
 // `#[...]` attributes at the current position.
-Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& input);
+Result<NodeList<Attribute>> parse_outer_attributes(ParseStream& input);
 
 }  // namespace tamro::syntax::parse_support

@@ -51,10 +51,10 @@ std::optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBrac
   args.lt = take_first_char(in);
   while (!peek_char(in, '>')) {
     TRY(arg, generic_argument_of(in));
-    append(args.args.items, std::move(*arg));
+    append(in, args.args.items, std::move(*arg));
     if (peek_char(in, '>')) break;
     if (!in.peek_punct(",")) return in.expected("`,` or `>`");
-    append(args.args.separators, *in.consume_punct(","));
+    append(in, args.args.separators, *in.consume_punct(","));
   }
   args.gt = take_first_char(in);
   return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBrac
 // The arguments of `segment`, boxed in place.
 std::optional<CompileError> segment_angle_args(ParseStream& in, PathSegment& segment) {
   Boxed<AngleBracketedArgs>& box =
-      segment.arguments.kind.emplace<Boxed<AngleBracketedArgs>>(AngleBracketedArgs{});
+      segment.arguments.kind.emplace<Boxed<AngleBracketedArgs>>(in.arena(), AngleBracketedArgs{});
   return angle_bracketed_args_into(in, *box);
 }
 
@@ -71,8 +71,8 @@ std::optional<CompileError> segment_angle_args(ParseStream& in, PathSegment& seg
 std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, SyntaxPath& path) {
   if (!peek_segment_ident(in, style)) return in.expected("identifier");
   const TokenTree* t = in.peek();
-  std::vector<PathSegment>& segments = path.segments.items;
-  if (segments.capacity() == 0) segments.reserve(4);
+  NodeList<PathSegment>& segments = path.segments.items;
+  if (segments.capacity() == 0) reserve(in, segments, 4);
   PathSegment& segment = segments.emplace_back(PathSegment{Identifier(t->text, t->span), {}});
   in.advance();
   if (style == PathStyle::Mod) return std::nullopt;
@@ -93,16 +93,16 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
     ParseStream& inner = group->second;
     while (!inner.is_empty()) {
       TRY(ty, inner.parse_type());
-      append(args.inputs.items, std::move(*ty));
+      append(in, args.inputs.items, std::move(*ty));
       if (inner.is_empty()) break;
       TRY(comma, inner.parse_punct(","));
-      append(args.inputs.separators, *comma);
+      append(in, args.inputs.separators, *comma);
     }
     if (std::optional<Punct> arrow = in.consume_punct("->")) {
       TRY(ty, in.parse_type_without_plus());
-      args.output = ReturnType{*arrow, Boxed<SyntaxType>(std::move(*ty))};
+      args.output = ReturnType{*arrow, boxed(in, std::move(*ty))};
     }
-    segment.arguments.set(std::move(args));
+    segment.arguments.kind = boxed(in, std::move(args));
   }
   return std::nullopt;
 }
@@ -112,7 +112,7 @@ std::optional<CompileError> parse_segments(ParseStream& in, PathStyle style, Syn
   while (true) {
     if (std::optional<CompileError> error = parse_segment(in, style, path)) return error;
     if (!peek_path_continuation(in, style)) return std::nullopt;
-    append(path.segments.separators, *in.consume_punct("::"));
+    append(in, path.segments.separators, *in.consume_punct("::"));
   }
 }
 
@@ -146,7 +146,7 @@ Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
   QSelf qself;
   qself.lt = take_first_char(in);
   TRY(self_type, in.parse_type());
-  qself.type = Boxed<SyntaxType>(std::move(*self_type));
+  qself.type = boxed(in, std::move(*self_type));
   SyntaxPath path;
   if ((qself.as_token = in.consume_keyword("as"))) {
     TRY(trait, path_of(in, PathStyle::Type));
@@ -159,7 +159,7 @@ Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
   if (qself.position == 0) {
     path.leading_colon = *colons;
   } else {
-    append(path.segments.separators, *colons);
+    append(in, path.segments.separators, *colons);
   }
   if (std::optional<CompileError> error = parse_segments(in, style, path)) return *error;
   result.qself = std::move(qself);
@@ -173,7 +173,7 @@ bool peek_bare_fn_start(const ParseStream& in) {
 
 Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lifetimes) {
   TypeBareFn fn;
-  if (lifetimes) fn.lifetimes = Boxed<BoundLifetimes>(std::move(*lifetimes));
+  if (lifetimes) fn.lifetimes = boxed(in, std::move(*lifetimes));
   fn.unsafe_token = in.consume_keyword("unsafe");
   if (std::optional<Identifier> extern_token = in.consume_keyword("extern")) {
     Abi abi{*extern_token, std::nullopt};
@@ -181,7 +181,7 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
       TRY(name, in.parse_string_literal());
       abi.name = std::move(*name);
     }
-    fn.abi = Boxed<Abi>(std::move(abi));
+    fn.abi = boxed(in, std::move(abi));
   }
   TRY(fn_token, in.parse_keyword("fn"));
   fn.fn_token = *fn_token;
@@ -203,20 +203,20 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
     if (inner.peek_punct("...")) {
       BareVariadic variadic{std::move(*attrs), std::move(name), *inner.consume_punct("..."),
                             inner.consume_punct(",")};
-      fn.variadic = Boxed<BareVariadic>(std::move(variadic));
+      fn.variadic = boxed(in, std::move(variadic));
       if (std::optional<CompileError> error = inner.expect_end()) return *error;
       break;
     }
     TRY(ty, inner.parse_type());
-    append(fn.inputs.items,
-           BareFnArg{std::move(*attrs), std::move(name), Boxed<SyntaxType>(std::move(*ty))});
+    append(in, fn.inputs.items,
+           BareFnArg{std::move(*attrs), std::move(name), boxed(in, std::move(*ty))});
     if (inner.is_empty()) break;
     TRY(comma, inner.parse_punct(","));
-    append(fn.inputs.separators, *comma);
+    append(in, fn.inputs.separators, *comma);
   }
   if (std::optional<Punct> arrow = in.consume_punct("->")) {
     TRY(ty, in.parse_type_without_plus());
-    fn.output = ReturnType{*arrow, Boxed<SyntaxType>(std::move(*ty))};
+    fn.output = ReturnType{*arrow, boxed(in, std::move(*ty))};
   }
   return SyntaxType{std::move(fn)};
 }
@@ -224,14 +224,14 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
 // The rest of a bare trait object (no `dyn`) whose first bound is already parsed.
 Result<SyntaxType> trait_object_after(ParseStream& in, TypeParamBound first, bool allow_plus) {
   TypeTraitObject object;
-  append(object.bounds.items, std::move(first));
+  append(in, object.bounds.items, std::move(first));
   if (allow_plus && in.peek_punct("+")) {
-    append(object.bounds.separators, *in.consume_punct("+"));
+    append(in, object.bounds.separators, *in.consume_punct("+"));
     if (can_start_bound(in)) {
       TRY(rest, parse_bounds(in, true, false));
       for (std::size_t i = 0; i < rest->items.size(); ++i) {
-        append(object.bounds.items, std::move(rest->items[i]));
-        if (i < rest->separators.size()) append(object.bounds.separators, rest->separators[i]);
+        append(in, object.bounds.items, std::move(rest->items[i]));
+        if (i < rest->separators.size()) append(in, object.bounds.separators, rest->separators[i]);
       }
     }
   }
@@ -245,31 +245,31 @@ Result<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
   if (delimiter == Delimiter::None) {
     TRY(elem, inner.parse_type());
     if (auto error = inner.expect_end()) return *error;
-    return SyntaxType{TypeGroup{delim, Boxed<SyntaxType>(std::move(*elem))}};
+    return SyntaxType{TypeGroup{delim, boxed(in, std::move(*elem))}};
   }
   if (delimiter == Delimiter::Bracket) {
     TRY(elem, inner.parse_type());
     if (std::optional<Punct> semi = inner.consume_punct(";")) {
       TRY(len, inner.parse_expr());
       if (auto error = inner.expect_end()) return *error;
-      return SyntaxType{TypeArray{delim, Boxed<SyntaxType>(std::move(*elem)), *semi,
-                                  Boxed<SyntaxExpr>(std::move(*len))}};
+      return SyntaxType{
+          TypeArray{delim, boxed(in, std::move(*elem)), *semi, boxed(in, std::move(*len))}};
     }
     if (auto error = inner.expect_end()) return *error;
-    return SyntaxType{TypeSlice{delim, Boxed<SyntaxType>(std::move(*elem))}};
+    return SyntaxType{TypeSlice{delim, boxed(in, std::move(*elem))}};
   }
   // Parentheses: unit, a parenthesised type or a tuple.
   TypeTuple tuple{delim, {}};
   if (inner.is_empty()) return SyntaxType{std::move(tuple)};
   TRY(first, inner.parse_type());
-  if (inner.is_empty()) return SyntaxType{TypeParen{delim, Boxed<SyntaxType>(std::move(*first))}};
-  append(tuple.elems.items, std::move(*first));
+  if (inner.is_empty()) return SyntaxType{TypeParen{delim, boxed(in, std::move(*first))}};
+  append(in, tuple.elems.items, std::move(*first));
   while (!inner.is_empty()) {
     TRY(comma, inner.parse_punct(","));
-    append(tuple.elems.separators, *comma);
+    append(in, tuple.elems.separators, *comma);
     if (inner.is_empty()) break;
     TRY(elem, inner.parse_type());
-    append(tuple.elems.items, std::move(*elem));
+    append(in, tuple.elems.items, std::move(*elem));
   }
   return SyntaxType{std::move(tuple)};
 }
@@ -291,7 +291,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       if (in.peek_lifetime()) ref.lifetime = *in.parse_lifetime();
       ref.mut_token = in.consume_keyword("mut");
       TRY(elem, type_of(in, false));
-      ref.elem = Boxed<SyntaxType>(std::move(*elem));
+      ref.elem = boxed(in, std::move(*elem));
       return SyntaxType{std::move(ref)};
     }
     if (t->punct == '*' && !in.peek_punct("*=")) {
@@ -303,7 +303,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
         if (!ptr.mut_token) return in.expected("`const` or `mut`");
       }
       TRY(elem, type_of(in, false));
-      ptr.elem = Boxed<SyntaxType>(std::move(*elem));
+      ptr.elem = boxed(in, std::move(*elem));
       return SyntaxType{std::move(ptr)};
     }
     if (t->punct == '<' || in.peek_punct("::")) {
@@ -342,7 +342,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       TRY(lifetimes, in.parse_bound_lifetimes());
       if (peek_bare_fn_start(in)) return bare_fn_of(in, std::move(*lifetimes));
       TRY(path, path_of(in, PathStyle::Type));
-      TraitBound bound{std::nullopt, std::nullopt, Boxed<BoundLifetimes>(std::move(*lifetimes)),
+      TraitBound bound{std::nullopt, std::nullopt, boxed(in, std::move(*lifetimes)),
                        std::move(*path)};
       return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
     }
@@ -393,7 +393,7 @@ Result<GenericArgument> generic_argument_of(ParseStream& in) {
   if (t->is_literal() || t->is_group(Delimiter::Brace) || in.peek_punct("-") ||
       t->is_ident("true") || t->is_ident("false")) {
     TRY(value, parse_const_value(in));
-    return GenericArgument{ConstArg{Boxed<SyntaxExpr>(std::move(*value))}};
+    return GenericArgument{ConstArg{boxed(in, std::move(*value))}};
   }
   TRY(ty, in.parse_type());
   // `Name = ..`, `Name<..> = ..`, `Name: ..`, `Name<..>: ..` start like a type; they are told
@@ -407,15 +407,15 @@ Result<GenericArgument> generic_argument_of(ParseStream& in) {
   PathSegment& segment = ty->as<TypePath>()->path.segments[0];
   Boxed<AngleBracketedArgs> generics;
   if (AngleBracketedArgs* args = segment.arguments.angle_bracketed()) {
-    generics = Boxed<AngleBracketedArgs>(std::move(*args));
+    generics = boxed(in, std::move(*args));
   }
   Identifier ident = std::move(segment.ident);
   if (std::optional<Punct> eq = in.consume_punct("=")) {
     const TokenTree* v = in.peek();
     if (v != nullptr && (v->is_literal() || v->is_group(Delimiter::Brace) || in.peek_punct("-"))) {
       TRY(value, parse_const_value(in));
-      return GenericArgument{AssocConst{std::move(ident), std::move(generics), *eq,
-                                        Boxed<SyntaxExpr>(std::move(*value))}};
+      return GenericArgument{
+          AssocConst{std::move(ident), std::move(generics), *eq, boxed(in, std::move(*value))}};
     }
     TRY(bound_type, in.parse_type());
     return GenericArgument{
@@ -427,7 +427,7 @@ Result<GenericArgument> generic_argument_of(ParseStream& in) {
       Constraint{std::move(ident), std::move(generics), colon, std::move(*bounds)}};
 }
 
-Result<LifetimeParam> lifetime_param_of(ParseStream& in, std::vector<Attribute> attrs) {
+Result<LifetimeParam> lifetime_param_of(ParseStream& in, NodeList<Attribute> attrs) {
   LifetimeParam param;
   param.attrs = std::move(attrs);
   TRY(lifetime, in.parse_lifetime());
@@ -459,9 +459,9 @@ Result<Bounds> parse_bounds(ParseStream& in, bool allow_plus, bool allow_empty) 
   if (allow_empty && !can_start_bound(in)) return bounds;
   while (true) {
     TRY(bound, in.parse_bound());
-    append(bounds.items, std::move(*bound));
+    append(in, bounds.items, std::move(*bound));
     if (!allow_plus || !in.peek_punct("+")) break;
-    append(bounds.separators, *in.consume_punct("+"));
+    append(in, bounds.separators, *in.consume_punct("+"));
     if (!can_start_bound(in)) break;
   }
   return bounds;
@@ -470,9 +470,9 @@ Result<Bounds> parse_bounds(ParseStream& in, bool allow_plus, bool allow_empty) 
 Result<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(ParseStream& in) {
   Punctuated<LifetimeName, Separator::Plus> bounds;
   while (in.peek_lifetime()) {
-    append(bounds.items, *in.parse_lifetime());
+    append(in, bounds.items, *in.parse_lifetime());
     if (!in.peek_punct("+")) break;
-    append(bounds.separators, *in.consume_punct("+"));
+    append(in, bounds.separators, *in.consume_punct("+"));
   }
   return bounds;
 }
@@ -535,7 +535,7 @@ Result<TypeParamBound> ParseStream::parse_bound() {
   bound.question = in.consume_punct("?");
   if (in.peek_ident("for")) {
     TRY(lifetimes, in.parse_bound_lifetimes());
-    bound.lifetimes = Boxed<BoundLifetimes>(std::move(*lifetimes));
+    bound.lifetimes = boxed(*this, std::move(*lifetimes));
   }
   TRY(path, path_of(in, PathStyle::Type));
   bound.path = std::move(*path);
@@ -554,10 +554,10 @@ Result<BoundLifetimes> ParseStream::parse_bound_lifetimes() {
   while (!peek_char(*this, '>')) {
     TRY(attrs, parse_outer_attributes(*this));
     TRY(param, lifetime_param_of(*this, std::move(*attrs)));
-    append(result.lifetimes.items, std::move(*param));
+    append(*this, result.lifetimes.items, std::move(*param));
     if (peek_char(*this, '>')) break;
     if (!peek_punct(",")) return expected("`,` or `>`");
-    append(result.lifetimes.separators, *consume_punct(","));
+    append(*this, result.lifetimes.separators, *consume_punct(","));
   }
   result.gt = take_first_char(*this);
   return result;
@@ -595,7 +595,7 @@ Result<GenericParams> ParseStream::parse_generics() {
     TRY(attrs, parse_outer_attributes(*this));
     if (peek_lifetime()) {
       TRY(param, lifetime_param_of(*this, std::move(*attrs)));
-      append(generics.params.items, GenericParam{std::move(*param)});
+      append(*this, generics.params.items, GenericParam{std::move(*param)});
     } else if (peek_ident("const")) {
       ConstParam param;
       param.attrs = std::move(*attrs);
@@ -608,9 +608,9 @@ Result<GenericParams> ParseStream::parse_generics() {
       param.type = std::move(*ty);
       if ((param.eq = consume_punct("="))) {
         TRY(value, parse_const_value(*this));
-        param.default_value = Boxed<SyntaxExpr>(std::move(*value));
+        param.default_value = boxed(*this, std::move(*value));
       }
-      append(generics.params.items, GenericParam{std::move(param)});
+      append(*this, generics.params.items, GenericParam{std::move(param)});
     } else {
       Lookahead lookahead(*this);
       if (!lookahead.peek_lifetime() && !lookahead.peek_ident()) {
@@ -626,13 +626,13 @@ Result<GenericParams> ParseStream::parse_generics() {
       }
       if ((param.eq = consume_punct("="))) {
         TRY(ty, parse_type());
-        param.default_type = Boxed<SyntaxType>(std::move(*ty));
+        param.default_type = boxed(*this, std::move(*ty));
       }
-      append(generics.params.items, GenericParam{std::move(param)});
+      append(*this, generics.params.items, GenericParam{std::move(param)});
     }
     if (peek_char(*this, '>')) break;
     if (!peek_punct(",")) return expected("`,` or `>`");
-    append(generics.params.separators, *consume_punct(","));
+    append(*this, generics.params.separators, *consume_punct(","));
   }
   generics.gt = take_first_char(*this);
   return generics;
@@ -644,9 +644,9 @@ Result<WhereClause> ParseStream::parse_where_clause() {
   clause.where_token = *where_token;
   while (!is_empty() && !peek_group(Delimiter::Brace) && !peek_punct(";")) {
     TRY(predicate, parse_bound_predicate());
-    append(clause.predicates.items, std::move(*predicate));
+    append(*this, clause.predicates.items, std::move(*predicate));
     if (!peek_punct(",")) break;
-    append(clause.predicates.separators, *consume_punct(","));
+    append(*this, clause.predicates.separators, *consume_punct(","));
   }
   return clause;
 }

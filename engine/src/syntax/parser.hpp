@@ -25,7 +25,6 @@
 
 namespace tamro::syntax {
 
-
 // The deepest nesting of types, expressions, bounds and groups the parser follows.
 inline constexpr int max_nesting_depth = 128;
 
@@ -116,7 +115,7 @@ class ParseStream {
   Result<BoundLifetimes> parse_bound_lifetimes();  // `for<'a, ...>`
   Result<Attribute> parse_attribute();             // `#[...]` or `#![...]`
   Result<Visibility> parse_visibility();           // inherited when nothing is written
-  Result<GenericParams> parse_generics();  // `<...>` (nothing when absent), no where clause
+  Result<GenericParams> parse_generics();          // `<...>` (nothing when absent), no where clause
   Result<WhereClause> parse_where_clause();
 
   // "expected {what}" at the current token, or "unexpected end of input, expected {what}" at
@@ -133,6 +132,10 @@ class ParseStream {
   std::optional<CompileError> enter();
   void leave() { --depth_; }
   int depth() const { return depth_; }
+
+  // Where the nodes parsed from this stream keep their lists and boxes: the arena of the item
+  // being parsed, or none (the heap). Streams over inner groups use the same.
+  Arena* arena() const { return arena_; }
 
   // While it lives, the stream copies every token it keeps instead of taking it (see
   // `parse_item` of an rvalue): for parsers that keep a copy of what they walked
@@ -160,6 +163,7 @@ class ParseStream {
   TokenSequence current_group_contents();
 
   friend Result<ParsedItem> parse_item(TokenSequence&& tokens);
+  friend Result<ParsedItem> parse_item(const TokenSequence& tokens);
 
   const TokenSequence* tokens_;
   // The same sequence as `tokens_` when its owner has handed it over (`parse_item` of an
@@ -169,6 +173,7 @@ class ParseStream {
   std::size_t pos_ = 0;
   Span end_span_;
   int depth_ = 0;
+  Arena* arena_ = nullptr;
 };
 
 // True for the words that cannot be a plain identifier (`as`, `struct`, `self`, `Self`, ...).
@@ -226,8 +231,7 @@ Result<ExpressionPath> parse_string_contents<ExpressionPath>(const StringLiteral
 template <>
 Result<SyntaxExpr> parse_string_contents<SyntaxExpr>(const StringLiteral& literal);
 template <>
-Result<BoundPredicateList> parse_string_contents<BoundPredicateList>(
-    const StringLiteral& literal);
+Result<BoundPredicateList> parse_string_contents<BoundPredicateList>(const StringLiteral& literal);
 template <>
 Result<LifetimeName> parse_string_contents<LifetimeName>(const StringLiteral& literal);
 

@@ -11,7 +11,7 @@ void group(const Delim& delim, TokenSequence inner, TokenSequence& out) {
 }
 
 template <class T>
-void each(const std::vector<T>& items, TokenSequence& out) {
+void each(const NodeList<T>& items, TokenSequence& out) {
   for (const T& item : items) to_tokens(item, out);
 }
 
