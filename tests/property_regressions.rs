@@ -1,0 +1,97 @@
+//! The smallest items the generated-item property test found faults with, kept as regular cases:
+//! each must compile under `deny(warnings)` and read or write what its attributes say.
+#![deny(warnings)]
+
+use tamro_derive::Deserialize;
+use tamro_test::{assert_de_tokens, Token};
+
+// --- a `#[deprecated]` field the derive reads from the container default or builds into the
+// value; inside a `macro_rules!` item the field's own span reaches the derive ---
+
+macro_rules! deprecated_fields {
+    () => {
+        #[derive(Deserialize, Debug, PartialEq)]
+        #[tamro(default)]
+        pub struct FromDefaultInMacro {
+            #[tamro(skip_deserializing)]
+            #[deprecated]
+            pub f: u8,
+            pub g: u8,
+        }
+
+        #[derive(Deserialize, Debug, PartialEq)]
+        #[tamro(default)]
+        pub struct TupleFromDefaultInMacro(#[deprecated] pub u8, pub u8);
+
+        #[derive(Deserialize, Debug, PartialEq)]
+        pub struct BuiltInMacro {
+            #[deprecated]
+            pub f: u8,
+            #[tamro(default)]
+            #[deprecated]
+            pub d: u8,
+        }
+
+        #[derive(Deserialize, Debug, PartialEq)]
+        #[tamro(transparent)]
+        pub struct TransparentInMacro {
+            #[deprecated]
+            pub f: u8,
+        }
+    };
+}
+deprecated_fields!();
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(default)]
+pub struct FromDefault {
+    #[tamro(skip_deserializing)]
+    #[deprecated]
+    pub f: u8,
+}
+
+#[allow(deprecated)]
+impl Default for FromDefaultInMacro {
+    fn default() -> Self {
+        FromDefaultInMacro { f: 7, g: 8 }
+    }
+}
+
+#[allow(deprecated)]
+impl Default for TupleFromDefaultInMacro {
+    fn default() -> Self {
+        TupleFromDefaultInMacro(5, 6)
+    }
+}
+
+#[allow(deprecated)]
+impl Default for FromDefault {
+    fn default() -> Self {
+        FromDefault { f: 9 }
+    }
+}
+
+// The values are written with the fields they name, so the test itself uses them.
+#[test]
+#[allow(deprecated)]
+fn deprecated_fields_are_read_and_built_without_warnings() {
+    use Token::{Map, MapEnd, Seq, SeqEnd, Str, U8};
+    assert_de_tokens(
+        &FromDefaultInMacro { f: 7, g: 1 },
+        &[Map { len: Some(1) }, Str("g"), U8(1), MapEnd],
+    );
+    assert_de_tokens(
+        &FromDefaultInMacro { f: 7, g: 8 },
+        &[Seq { len: Some(0) }, SeqEnd],
+    );
+    assert_de_tokens(
+        &TupleFromDefaultInMacro(1, 6),
+        &[Seq { len: Some(1) }, U8(1), SeqEnd],
+    );
+    assert_de_tokens(
+        &BuiltInMacro { f: 3, d: 0 },
+        &[Map { len: Some(1) }, Str("f"), U8(3), MapEnd],
+    );
+    assert_de_tokens(&TransparentInMacro { f: 4 }, &[U8(4)]);
+    assert_de_tokens(&FromDefault { f: 9 }, &[Map { len: Some(0) }, MapEnd]);
+}
