@@ -2,6 +2,8 @@
 //! each must compile under `deny(warnings)` and read or write what its attributes say.
 #![deny(warnings)]
 
+use std::marker::PhantomData;
+
 use tamro_derive::Deserialize;
 use tamro_test::{assert_de_tokens, Token};
 
@@ -94,4 +96,68 @@ fn deprecated_fields_are_read_and_built_without_warnings() {
     );
     assert_de_tokens(&TransparentInMacro { f: 4 }, &[U8(4)]);
     assert_de_tokens(&FromDefault { f: 9 }, &[Map { len: Some(0) }, MapEnd]);
+}
+
+// --- a `remote` item with a bare container default: the foreign type is what is defaulted and
+// bounded, never the local mirror ---
+
+mod foreign {
+    use std::marker::PhantomData;
+
+    #[derive(Debug, PartialEq)]
+    pub struct Generic<T>(pub u8, pub PhantomData<T>);
+
+    impl<T> Default for Generic<T> {
+        fn default() -> Self {
+            Generic(17, PhantomData)
+        }
+    }
+
+    #[derive(Debug, PartialEq)]
+    pub struct Plain(pub u8, pub u16);
+
+    impl Default for Plain {
+        fn default() -> Self {
+            Plain(3, 4)
+        }
+    }
+}
+
+#[derive(Deserialize)]
+#[tamro(default, remote = "foreign::Generic")]
+pub struct GenericDef<T>(u8, PhantomData<T>);
+
+#[derive(Deserialize)]
+#[tamro(default, remote = "foreign::Plain")]
+pub struct PlainDef(u8, u16);
+
+// Neither mirror implements `Default`: only the foreign types do.
+#[derive(Deserialize, Debug, PartialEq)]
+pub struct HoldsDefaultedRemotes {
+    #[tamro(with = "GenericDef")]
+    pub generic: foreign::Generic<String>,
+    #[tamro(with = "PlainDef")]
+    pub plain: foreign::Plain,
+}
+
+#[test]
+fn remote_container_default_fills_from_the_foreign_type() {
+    use Token::{Map, MapEnd, Seq, SeqEnd, Str, U8};
+    assert_de_tokens(
+        &HoldsDefaultedRemotes {
+            generic: foreign::Generic(17, PhantomData),
+            plain: foreign::Plain(9, 4),
+        },
+        &[
+            Map { len: Some(2) },
+            Str("generic"),
+            Seq { len: Some(0) },
+            SeqEnd,
+            Str("plain"),
+            Seq { len: Some(1) },
+            U8(9),
+            SeqEnd,
+            MapEnd,
+        ],
+    );
 }
