@@ -2,10 +2,11 @@
 //! each must compile under `deny(warnings)` and read or write what its attributes say.
 #![deny(warnings)]
 
+use std::collections::BTreeMap;
 use std::marker::PhantomData;
 
-use tamro_derive::Deserialize;
-use tamro_test::{assert_de_tokens, Token};
+use tamro_derive::{Deserialize, Serialize};
+use tamro_test::{assert_de_tokens, assert_tokens, Token};
 
 // --- a `#[deprecated]` field the derive reads from the container default or builds into the
 // value; inside a `macro_rules!` item the field's own span reaches the derive ---
@@ -157,6 +158,71 @@ fn remote_container_default_fills_from_the_foreign_type() {
             Seq { len: Some(1) },
             U8(9),
             SeqEnd,
+            MapEnd,
+        ],
+    );
+}
+
+// --- hidden types declared with the item's parameters: a defaulted const parameter before a
+// type parameter whose default is dropped must not leave a default that is not trailing ---
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tamro(tag = "t", content = "c")]
+pub enum Adjacent<U, const N: usize = 2, T = String> {
+    A(PhantomData<(U, T)>),
+    B { f: String },
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+pub enum FlattenedVariant<U, const N: usize = 2, T = String> {
+    A(PhantomData<(U, T)>),
+    B {
+        f: String,
+        #[tamro(flatten)]
+        rest: BTreeMap<String, u8>,
+    },
+}
+
+#[test]
+fn defaulted_const_parameter_before_a_type_parameter() {
+    use Token::{Map, MapEnd, Str, Struct, StructEnd, U8};
+    assert_tokens(
+        &Adjacent::<u8>::B { f: "x".to_owned() },
+        &[
+            Struct {
+                name: "Adjacent",
+                len: 2,
+            },
+            Str("t"),
+            Token::UnitVariant {
+                name: "Adjacent",
+                index: 1,
+                variant: "B",
+            },
+            Str("c"),
+            Struct { name: "B", len: 1 },
+            Str("f"),
+            Str("x"),
+            StructEnd,
+            StructEnd,
+        ],
+    );
+    assert_tokens(
+        &FlattenedVariant::<u8>::B {
+            f: "x".to_owned(),
+            rest: BTreeMap::from([("k".to_owned(), 1)]),
+        },
+        &[
+            Token::NewtypeVariant {
+                name: "FlattenedVariant",
+                index: 1,
+                variant: "B",
+            },
+            Map { len: None },
+            Str("f"),
+            Str("x"),
+            Str("k"),
+            U8(1),
             MapEnd,
         ],
     );
