@@ -227,3 +227,53 @@ fn defaulted_const_parameter_before_a_type_parameter() {
         ],
     );
 }
+
+// --- a field identifier whose last, newtype variant skips its field: an unmatched name gives
+// the field its default instead of being handed over (it may not live for `'static`) ---
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(field_identifier)]
+pub enum OnlySkippedCatchAll {
+    A(#[tamro(skip)] &'static str),
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(field_identifier)]
+pub enum SkippedCatchAll {
+    A,
+    B(#[tamro(skip)] &'static str),
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(field_identifier)]
+pub enum SkippedCatchAllWithDefault {
+    A,
+    B(#[tamro(skip_deserializing, default = "seven")] u8),
+}
+
+// The default of a type parameter: the impl asks for `T: Default`.
+#[derive(Deserialize, Debug, PartialEq)]
+#[tamro(field_identifier)]
+pub enum GenericSkippedCatchAll<T> {
+    A,
+    B(#[tamro(skip)] T),
+}
+
+fn seven() -> u8 {
+    7
+}
+
+#[test]
+fn skipped_catch_all_field_takes_its_default() {
+    use Token::{Bytes, Str, String, U64};
+    assert_de_tokens(&OnlySkippedCatchAll::A(""), &[Str("A")]);
+    assert_de_tokens(&OnlySkippedCatchAll::A(""), &[String("x")]);
+    assert_de_tokens(&SkippedCatchAll::A, &[Str("A")]);
+    assert_de_tokens(&SkippedCatchAll::B(""), &[Str("x")]);
+    assert_de_tokens(&SkippedCatchAll::B(""), &[String("x")]);
+    assert_de_tokens(&SkippedCatchAll::B(""), &[Bytes(b"x")]);
+    assert_de_tokens(&SkippedCatchAll::A, &[U64(0)]);
+    assert_de_tokens(&SkippedCatchAll::B(""), &[U64(5)]);
+    assert_de_tokens(&SkippedCatchAllWithDefault::B(7), &[Str("B")]);
+    assert_de_tokens(&GenericSkippedCatchAll::B(Vec::<u8>::new()), &[Str("x")]);
+}
