@@ -277,3 +277,49 @@ fn skipped_catch_all_field_takes_its_default() {
     assert_de_tokens(&SkippedCatchAllWithDefault::B(7), &[Str("B")]);
     assert_de_tokens(&GenericSkippedCatchAll::B(Vec::<u8>::new()), &[Str("x")]);
 }
+
+// --- the usage markers of a `remote` mirror name every field, a `#[deprecated]` one too ---
+
+mod remote_mirror_with_deprecated_field {
+    pub mod foreign {
+        #[derive(Debug, PartialEq)]
+        pub struct Pair {
+            pub a: u8,
+            pub b: u8,
+        }
+    }
+
+    macro_rules! mirror {
+        () => {
+            #[derive(tamro_derive::Serialize, tamro_derive::Deserialize)]
+            #[tamro(remote = "foreign::Pair")]
+            pub struct PairDef {
+                #[deprecated]
+                pub a: u8,
+                pub b: u8,
+            }
+        };
+    }
+    mirror!();
+
+    #[test]
+    fn a_deprecated_field_of_a_remote_mirror_in_a_macro_compiles_and_reads() {
+        let tokens = [
+            tamro_test::Token::Struct {
+                name: "PairDef",
+                len: 2,
+            },
+            tamro_test::Token::Str("a"),
+            tamro_test::Token::U8(1),
+            tamro_test::Token::Str("b"),
+            tamro_test::Token::U8(2),
+            tamro_test::Token::StructEnd,
+        ];
+        let mut deserializer = tamro_test::Deserializer::new(&tokens);
+        let pair = PairDef::deserialize(&mut deserializer).expect("reads");
+        assert_eq!(pair, foreign::Pair { a: 1, b: 2 });
+        let mut serializer = tamro_test::Serializer::new();
+        PairDef::serialize(&pair, &mut serializer).expect("writes");
+        assert_eq!(serializer.into_tokens(), tokens);
+    }
+}
