@@ -132,11 +132,6 @@ TokenSequence body_constructor(const DeTarget& target, const syntax::Identifier*
 // then builds the local mirror of the foreign type), `PRIVATE::Into::<TYPE>::into(value)`.
 TokenSequence into_container_type(const DeTarget& target, TokenSequence value);
 
-// A field's member where the generated code builds the value or reads `__default`, at the call
-// site: rustc judges a use of a `#[deprecated]` field by its span, and at the field's own span
-// inside a `macro_rules!` item it reports every such use the derive makes.
-syntax::TokenTree value_member(const Field& field);
-
 // The container default binding a sequence or map body declares first:
 // `let __default: Self::Value = ...;`, nothing without a container default.
 TokenSequence container_default_stmt(const ContainerAttrs& attrs);

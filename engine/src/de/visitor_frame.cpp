@@ -54,12 +54,6 @@ TokenSequence into_container_type(const DeTarget& target, TokenSequence value) {
   return target.quote("PRIVATE::Into::<#type>::into(#value)", {{"value", std::move(value)}});
 }
 
-syntax::TokenTree value_member(const Field& field) {
-  syntax::TokenTree member = gen::member_token(field.member);
-  member.span = syntax::Span::call_site();
-  return member;
-}
-
 TokenSequence container_default_stmt(const ContainerAttrs& attrs) {
   const internals::FieldDefault& default_kind = attrs.default_kind();
   if (default_kind.is_type_default()) {

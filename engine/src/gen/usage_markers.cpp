@@ -32,16 +32,10 @@ std::vector<Identifier> placeholders(const std::vector<Field>& fields) {
   return out;
 }
 
-// At the call site: rustc judges a use of a `#[deprecated]` field by the span of its name, and
-// at the field's own span inside a `macro_rules!` item it reports the markers' uses.
 std::vector<TokenSequence> members(const std::vector<Field>& fields) {
   std::vector<TokenSequence> out;
   out.reserve(fields.size());
-  for (const Field& field : fields) {
-    syntax::TokenTree member = member_token(field.member);
-    member.span = syntax::Span::call_site();
-    out.emplace_back().push(std::move(member));
-  }
+  for (const Field& field : fields) out.emplace_back().push(call_site_member_token(field.member));
   return out;
 }
 
