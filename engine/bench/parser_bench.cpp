@@ -63,9 +63,9 @@ void BM_LexAndParseItem(benchmark::State& state) {
   const std::string text = large_item(static_cast<int>(state.range(0)));
   const std::size_t tokens = count_tokens(*lex(text));
   for (auto _ : state) {
-    LexResult lexed = lex(text);
-    // Handed over as the derive entry does with its decoded input.
-    Result<ParsedItem> item = parse_item(*std::move(lexed));
+    // Lexed into the parser's flat form, as attribute strings are.
+    Result<TokenBuffer, LexError> lexed = lex_buffer(text);
+    Result<ParsedItem> item = parse_item(*lexed);
     benchmark::DoNotOptimize(item);
   }
   set_counters(state, text.size(), tokens);
