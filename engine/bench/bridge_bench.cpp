@@ -81,6 +81,14 @@ void BM_bridge_decode(benchmark::State& state) {
   set_rates(state, buffer.size(), count_tokens(item));
 }
 
+// The derive's own decode: the parser's flat form, texts pointing into the buffer.
+void BM_bridge_decode_flat(benchmark::State& state) {
+  const TokenSequence item = large_item(static_cast<int>(state.range(0)));
+  const std::string buffer = tamro::bridge::encode_tokens(item);
+  for (auto _ : state) benchmark::DoNotOptimize(tamro::bridge::decode_token_buffer(buffer));
+  set_rates(state, buffer.size(), count_tokens(item));
+}
+
 void BM_bridge_encode(benchmark::State& state) {
   const TokenSequence item = large_item(static_cast<int>(state.range(0)));
   std::size_t size = 0;
@@ -106,5 +114,6 @@ void BM_bridge_round_trip(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_bridge_decode)->Arg(2000);
+BENCHMARK(BM_bridge_decode_flat)->Arg(2000);
 BENCHMARK(BM_bridge_encode)->Arg(2000);
 BENCHMARK(BM_bridge_round_trip)->Arg(2000);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "bridge/codec.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
@@ -63,12 +64,26 @@ void BM_LexAndParseItem(benchmark::State& state) {
   const std::string text = large_item(static_cast<int>(state.range(0)));
   const std::size_t tokens = count_tokens(*lex(text));
   for (auto _ : state) {
-    LexResult lexed = lex(text);
-    // Handed over as the derive entry does with its decoded input.
-    Result<ParsedItem> item = parse_item(*std::move(lexed));
+    // Lexed into the parser's flat form, as attribute strings are.
+    Result<TokenBuffer, LexError> lexed = lex_buffer(text);
+    Result<ParsedItem> item = parse_item(*lexed);
     benchmark::DoNotOptimize(item);
   }
   set_counters(state, text.size(), tokens);
+}
+
+// What the derive does with its input: the bridge's buffer decoded into the parser's form and
+// parsed.
+void BM_DecodeAndParseItem(benchmark::State& state) {
+  const std::string text = large_item(static_cast<int>(state.range(0)));
+  const TokenSequence lexed = *lex(text);
+  const std::string buffer = tamro::bridge::encode_tokens(lexed);
+  for (auto _ : state) {
+    const tamro::bridge::DecodedBuffer decoded = tamro::bridge::decode_token_buffer(buffer);
+    Result<ParsedItem> item = parse_item(decoded.tokens);
+    benchmark::DoNotOptimize(item);
+  }
+  set_counters(state, text.size(), count_tokens(lexed));
 }
 
 void BM_ParseItem(benchmark::State& state) {
@@ -97,5 +112,6 @@ void BM_PrintItem(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LexAndParseItem)->Arg(20)->Arg(2000);
+BENCHMARK(BM_DecodeAndParseItem)->Arg(20)->Arg(2000);
 BENCHMARK(BM_ParseItem)->Arg(20)->Arg(2000);
 BENCHMARK(BM_PrintItem)->Arg(2000);

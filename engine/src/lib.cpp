@@ -19,10 +19,8 @@ using Generator = syntax::Result<TokenSequence> (*)(syntax::ParsedItem&);
 
 // A parse error is the whole output; otherwise the generator gets the item by mutable reference
 // and its implementation, or every error it found, is the output. The item is released before
-// the output goes back to the compiler. Nothing reads the input after parsing, so the item may
-// take its attribute tokens instead of copying them.
-TokenSequence expand(TokenSequence&& input, Generator generate) {
-  syntax::Result<syntax::ParsedItem> item = syntax::parse_item(std::move(input));
+// the output goes back to the compiler.
+TokenSequence expand(syntax::Result<syntax::ParsedItem> item, Generator generate) {
   if (!item) return syntax::compile_error_tokens(item.error());
   syntax::Result<TokenSequence> generated = generate(*item);
   if (!generated) return syntax::compile_error_tokens(generated.error());
@@ -31,12 +29,22 @@ TokenSequence expand(TokenSequence&& input, Generator generate) {
 
 }  // namespace
 
+// Nothing reads the input after parsing, so the item may take its attribute tokens instead of
+// copying them.
 TokenSequence derive_serialize(TokenSequence input) {
-  return expand(std::move(input), ser::build_serialize_impl);
+  return expand(syntax::parse_item(std::move(input)), ser::build_serialize_impl);
 }
 
 TokenSequence derive_deserialize(TokenSequence input) {
-  return expand(std::move(input), de::build_deserialize_impl);
+  return expand(syntax::parse_item(std::move(input)), de::build_deserialize_impl);
+}
+
+TokenSequence derive_serialize_from_buffer(const syntax::TokenBuffer& input) {
+  return expand(syntax::parse_item(input), ser::build_serialize_impl);
+}
+
+TokenSequence derive_deserialize_from_buffer(const syntax::TokenBuffer& input) {
+  return expand(syntax::parse_item(input), de::build_deserialize_impl);
 }
 
 }  // namespace tamro

@@ -3,6 +3,7 @@
 // The two derive entries and the identifier of the framework's private helper module.
 
 #include "gen/private_path.hpp"
+#include "syntax/token_buffer.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro {
@@ -10,6 +11,9 @@ namespace tamro {
 // The item's tokens in; the generated code, or one compile-error invocation per problem, out.
 syntax::TokenSequence derive_serialize(syntax::TokenSequence input);
 syntax::TokenSequence derive_deserialize(syntax::TokenSequence input);
+// The same for tokens in the parser's flat form (the bridge's decoded input).
+syntax::TokenSequence derive_serialize_from_buffer(const syntax::TokenBuffer& input);
+syntax::TokenSequence derive_deserialize_from_buffer(const syntax::TokenBuffer& input);
 
 using gen::private_runtime_ident;
 

@@ -98,7 +98,8 @@ TEST(Arena, lists_of_a_parsed_tree_grow_after_parsing) {
   WhereClause& clause = item.generics.make_where_clause();
   for (int i = 0; i < 200; ++i) {
     Result<BoundPredicate> predicate = [&] {
-      const TokenSequence tokens = *lex("T: Into<u" + std::to_string(i) + ">");
+      const std::string text = "T: Into<u" + std::to_string(i) + ">";
+      const TokenBuffer tokens = *lex_buffer(text);
       ParseStream in(tokens);
       return in.parse_bound_predicate();
     }();

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"#[tamro{rename}]", "expected parentheses: #[tamro(...)]", Span(4), Span(4)}));
 
 TEST(WalkAttributeArgs, inner_style_is_written_with_a_bang) {
-  LexResult lexed = lex("#![tamro]");
+  Result<TokenBuffer, LexError> lexed = lex_buffer("#![tamro]");
   ASSERT_TRUE(lexed.ok());
   ParseStream input(*lexed);
   Result<Attribute> attr = input.parse_attribute();

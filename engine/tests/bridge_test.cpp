@@ -11,6 +11,7 @@
 #include "syntax/tokens.hpp"
 
 using namespace tamro::syntax;
+using tamro::bridge::decode_token_buffer;
 using tamro::bridge::decode_tokens;
 using tamro::bridge::encode_tokens;
 using tamro::bridge::max_group_depth;
@@ -99,9 +100,14 @@ std::vector<RoundTripCase> round_trip_cases() {
 
 TEST(BridgeCodec, round_trip_keeps_every_token_kind_spacing_and_span) {
   for (const RoundTripCase& c : round_trip_cases()) {
-    const tamro::bridge::DecodedInput decoded = decode_tokens(encode_tokens(c.tokens));
+    const std::string encoded = encode_tokens(c.tokens);
+    const tamro::bridge::DecodedInput decoded = decode_tokens(encoded);
     EXPECT_FALSE(decoded.too_deep) << c.name;
     EXPECT_EQ(describe(decoded.tokens), describe(c.tokens)) << c.name;
+    // The parser's form, whose texts point into the buffer (raw identifiers get their prefix).
+    const tamro::bridge::DecodedBuffer flat = decode_token_buffer(encoded);
+    EXPECT_FALSE(flat.too_deep) << c.name;
+    EXPECT_EQ(describe(flat.tokens.sequence(0, flat.tokens.size())), describe(c.tokens)) << c.name;
   }
 }
 
@@ -141,13 +147,19 @@ TEST(BridgeCodec, malformed_buffers_panic_with_the_fault) {
       {bytes({6, 0, 7, 0, 10}), "unterminated group"},
   };
   for (const Case& c : cases) {
-    try {
-      decode_tokens(c.buffer);
-      ADD_FAILURE() << "accepted a buffer with fault: " << c.fault;
-    } catch (const tamro::Panic& p) {
-      EXPECT_NE(p.message().find("malformed token buffer: " + std::string(c.fault)),
-                std::string::npos)
-          << "expected fault: " << c.fault << "\ngot: " << p.message();
+    for (const bool flat : {false, true}) {
+      try {
+        if (flat) {
+          decode_token_buffer(c.buffer);
+        } else {
+          decode_tokens(c.buffer);
+        }
+        ADD_FAILURE() << "accepted a buffer with fault: " << c.fault << (flat ? " (flat)" : "");
+      } catch (const tamro::Panic& p) {
+        EXPECT_NE(p.message().find("malformed token buffer: " + std::string(c.fault)),
+                  std::string::npos)
+            << "expected fault: " << c.fault << (flat ? " (flat)" : "") << "\ngot: " << p.message();
+      }
     }
   }
 }
@@ -169,12 +181,19 @@ TEST(BridgeCodec, nesting_up_to_the_limit_decodes_and_encodes_back_iteratively) 
   const tamro::bridge::DecodedInput decoded = decode_tokens(buffer);
   ASSERT_FALSE(decoded.too_deep);
   EXPECT_EQ(encode_tokens(decoded.tokens), buffer);
+  const tamro::bridge::DecodedBuffer flat = decode_token_buffer(buffer);
+  ASSERT_FALSE(flat.too_deep);
+  EXPECT_EQ(encode_tokens(flat.tokens.sequence(0, flat.tokens.size())), buffer);
 }
 
 TEST(BridgeCodec, nesting_beyond_the_limit_is_reported_at_the_first_group_too_deep) {
-  const tamro::bridge::DecodedInput decoded = decode_tokens(nested_parentheses(200000));
+  const std::string buffer = nested_parentheses(200000);
+  const tamro::bridge::DecodedInput decoded = decode_tokens(buffer);
   ASSERT_TRUE(decoded.too_deep);
   EXPECT_EQ(decoded.too_deep->index(), max_group_depth % 100);
+  const tamro::bridge::DecodedBuffer flat = decode_token_buffer(buffer);
+  ASSERT_TRUE(flat.too_deep);
+  EXPECT_EQ(flat.too_deep->index(), max_group_depth % 100);
 }
 
 namespace {

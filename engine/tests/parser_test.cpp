@@ -489,16 +489,14 @@ class ExprEnds : public testing::TestWithParam<ExprEndCase> {};
 TEST_P(ExprEnds, at_exactly_the_right_token) {
   const ExprEndCase& c = GetParam();
   const TokenSequence tokens = numbered_tokens(c.source);
-  ParseStream input(tokens);
+  const TokenBuffer buffer(tokens);
+  ParseStream input(buffer);
   Result<SyntaxExpr> e = input.parse_expr();
   ASSERT_TRUE(e.ok()) << c.source << ": " << e.error().messages()[0].text;
   EXPECT_EQ(to_text(to_tokens(*e)), to_text(numbered_tokens(c.expr))) << c.source;
-  TokenSequence rest;
-  while (!input.is_empty()) {
-    rest.push(*input.peek());
-    input.advance();
-  }
-  EXPECT_EQ(to_text(rest), to_text(numbered_tokens(c.rest))) << c.source;
+  const std::size_t start = input.position();
+  while (!input.is_empty()) input.advance();
+  EXPECT_EQ(to_text(input.tokens_since(start)), to_text(numbered_tokens(c.rest))) << c.source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -678,18 +676,17 @@ TEST(ParserStringContents, node_kinds_parse_or_fail_as_a_whole) {
 TEST(ParserStringContents, own_grammar_readers_get_a_stream) {
   StringLiteral lit = StringLiteral::make("'a + 'b", Span(3));
   std::vector<std::string> seen;
-  Result<int> result =
-      parse_string_contents_with(lit, [&](ParseStream& in) -> Result<int> {
-        while (!in.is_empty()) {
-          Result<LifetimeName> l = in.parse_lifetime();
-          if (!l) return l.error();
-          seen.push_back(l->text());
-          if (in.is_empty()) break;
-          Result<Punct> plus = in.parse_punct("+");
-          if (!plus) return plus.error();
-        }
-        return static_cast<int>(seen.size());
-      });
+  Result<int> result = parse_string_contents_with(lit, [&](ParseStream& in) -> Result<int> {
+    while (!in.is_empty()) {
+      Result<LifetimeName> l = in.parse_lifetime();
+      if (!l) return l.error();
+      seen.push_back(l->text());
+      if (in.is_empty()) break;
+      Result<Punct> plus = in.parse_punct("+");
+      if (!plus) return plus.error();
+    }
+    return static_cast<int>(seen.size());
+  });
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(*result, 2);
   EXPECT_EQ(seen, (std::vector<std::string>{"'a", "'b"}));
@@ -711,7 +708,8 @@ TEST(ParserStringLiteral, decodes_tokens_with_suffix) {
 
 TEST(ParseStreamPunct, matches_whole_operators_only) {
   const TokenSequence tokens = numbered_tokens("== => :: = ->");
-  ParseStream in(tokens);
+  const TokenBuffer buffer(tokens);
+  ParseStream in(buffer);
   EXPECT_FALSE(in.peek_punct("="));
   EXPECT_TRUE(in.peek_punct("=="));
   in.advance(2);
@@ -734,7 +732,8 @@ TEST(ParseStreamLookahead, lists_every_alternative) {
   };
   for (const Case& c : {Case{{"="}, "expected `=`"}, Case{{"=", ","}, "expected `=` or `,`"},
                         Case{{"=", ",", ";"}, "expected one of: `=`, `,`, `;`"}}) {
-    ParseStream in(tokens);
+    const TokenBuffer buffer(tokens);
+    ParseStream in(buffer);
     Lookahead lookahead(in);
     for (const char* op : c.ops) EXPECT_FALSE(lookahead.peek_punct(op));
     EXPECT_EQ(lookahead.error().messages()[0].text, c.message);
@@ -744,7 +743,8 @@ TEST(ParseStreamLookahead, lists_every_alternative) {
 
 TEST(ParseStreamLookahead, pair_form_message_and_its_end_of_input_form) {
   const TokenSequence tokens = numbered_tokens("rename x");
-  ParseStream in(tokens);
+  const TokenBuffer buffer(tokens);
+  ParseStream in(buffer);
   in.advance();
   Lookahead at_token(in);
   EXPECT_FALSE(at_token.peek_punct("="));
@@ -763,7 +763,8 @@ TEST(ParseStreamLookahead, pair_form_message_and_its_end_of_input_form) {
 
 TEST(ParseStreamGroups, end_of_a_group_is_reported_at_the_group) {
   const TokenSequence tokens = numbered_tokens("(a) b");
-  ParseStream in(tokens);
+  const TokenBuffer buffer(tokens);
+  ParseStream in(buffer);
   auto group = in.parse_group(Delimiter::Parenthesis);
   ASSERT_TRUE(group.ok());
   ParseStream& inner = group->second;

@@ -56,10 +56,11 @@ class Reader {
     fail(what, " does not fit in 32 bits");
   }
 
-  std::string text(const char* what) {
+  // A view into the buffer.
+  std::string_view text(const char* what) {
     const std::uint32_t length = varint(what);
     if (length > buffer_.size() - pos_) fail("truncated inside ", what);
-    std::string out(buffer_.substr(pos_, length));
+    const std::string_view out = buffer_.substr(pos_, length);
     pos_ += length;
     return out;
   }
@@ -78,12 +79,6 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-struct OpenGroup {
-  Delimiter delimiter;
-  Span span;
-  TokenSequence stream;
-};
-
 void write_varint(std::string& out, std::uint32_t value) {
   while (value >= 0x80) {
     out.push_back(static_cast<char>((value & 0x7F) | 0x80));
@@ -98,27 +93,127 @@ void write_text(std::string& out, std::string_view text) {
   out.append(text);
 }
 
-}  // namespace
+// Decoded tokens as a sequence of groups of sequences.
+class SequenceOutput {
+ public:
+  using Tokens = TokenSequence;
 
-DecodedInput decode_tokens(std::string_view buffer) {
-  Reader in(buffer);
-  DecodedInput result;
-  // open.back() receives the tokens being read; the top level has no group of its own.
-  std::vector<OpenGroup> open;
-  auto current = [&]() -> TokenSequence& {
-    return open.empty() ? result.tokens : open.back().stream;
+  void ident(std::string_view text, bool raw, Span span) {
+    std::string name;
+    name.reserve(text.size() + (raw ? 2 : 0));
+    if (raw) name += "r#";
+    name += text;
+    current().push_ident(std::move(name), span);
+  }
+  void punct(char c, Spacing spacing, Span span) { current().push_punct(c, spacing, span); }
+  void literal(std::string_view text, Span span) {
+    current().push_literal(std::string(text), span);
+  }
+  void open(Delimiter delimiter, Span span) { open_.push_back({delimiter, span, {}}); }
+  void close() {
+    OpenGroup group = std::move(open_.back());
+    open_.pop_back();
+    current().push_group(group.delimiter, std::move(group.stream), group.span);
+  }
+  TokenSequence finish() { return std::move(tokens_); }
+
+ private:
+  struct OpenGroup {
+    Delimiter delimiter;
+    Span span;
+    TokenSequence stream;
   };
 
+  // open_.back() receives the tokens being read; the top level has no group of its own.
+  TokenSequence& current() { return open_.empty() ? tokens_ : open_.back().stream; }
+
+  TokenSequence tokens_;
+  std::vector<OpenGroup> open_;
+};
+
+// Decoded tokens in the parser's flat form, their texts views into the buffer.
+class BufferOutput {
+ public:
+  using Tokens = syntax::TokenBuffer;
+
+  explicit BufferOutput(std::size_t buffer_size) : out_(tokens_.records()) {
+    // A record takes at least three bytes of the buffer.
+    out_.reserve(buffer_size / 3 + 1);
+  }
+
+  void ident(std::string_view text, bool raw, Span span) {
+    syntax::FlatToken& t = add(TokenKind::Ident, span);
+    if (!raw) {
+      t.text = text;
+      return;
+    }
+    // The "r#" the buffer leaves out is written here; pointed at once all such texts exist.
+    raw_records_.push_back(static_cast<std::uint32_t>(out_.size() - 1));
+    std::string name = "r#";
+    name += text;
+    tokens_.owned_texts().push_back(std::move(name));
+  }
+  void punct(char c, Spacing spacing, Span span) {
+    syntax::FlatToken& t = add(TokenKind::Punct, span);
+    t.punct = c;
+    t.spacing = spacing;
+  }
+  void literal(std::string_view text, Span span) { add(TokenKind::Literal, span).text = text; }
+  void open(Delimiter delimiter, Span span) {
+    add(TokenKind::Group, span).delimiter = delimiter;
+    groups_.push_back(Group{static_cast<std::uint32_t>(out_.size() - 1), children_});
+    children_ = 0;
+  }
+  void close() {
+    syntax::FlatToken& group = out_[groups_.back().record];
+    group.end = static_cast<std::uint32_t>(out_.size());
+    group.children = children_;
+    children_ = groups_.back().outer_children;
+    groups_.pop_back();
+  }
+  syntax::TokenBuffer finish() {
+    for (std::size_t k = 0; k < raw_records_.size(); ++k) {
+      out_[raw_records_[k]].text = tokens_.owned_texts()[k];
+    }
+    return std::move(tokens_);
+  }
+
+ private:
+  struct Group {
+    std::uint32_t record;
+    std::uint32_t outer_children;  // of the enclosing group, saved while this one is open
+  };
+
+  syntax::FlatToken& add(TokenKind kind, Span span) {
+    syntax::FlatToken& t = out_.emplace_back();
+    t.kind = kind;
+    t.span = span;
+    t.end = static_cast<std::uint32_t>(out_.size());
+    ++children_;
+    return t;
+  }
+
+  syntax::TokenBuffer tokens_;
+  std::vector<syntax::FlatToken>& out_;     // the records of `tokens_`
+  std::vector<std::uint32_t> raw_records_;  // the raw identifiers, in buffer order
+  std::vector<Group> groups_;
+  std::uint32_t children_ = 0;
+};
+
+template <class Output>
+Decoded<typename Output::Tokens> decode(std::string_view buffer, Output out) {
+  Reader in(buffer);
+  std::size_t depth = 0;
+  std::optional<Span> too_deep;
   while (!in.at_end()) {
     const std::uint8_t tag = in.byte("a tag");
     switch (tag) {
       case tag_ident:
       case tag_raw_ident: {
         const Span span(in.varint("an identifier span"));
-        std::string text = in.text("an identifier");
+        const std::string_view text = in.text("an identifier");
         if (text.empty()) in.fail("empty identifier");
-        if (tag == tag_raw_ident) text.insert(0, "r#");
-        current().push_ident(std::move(text), span);
+        out.ident(text, tag == tag_raw_ident, span);
         break;
       }
       case tag_punct_alone:
@@ -126,14 +221,14 @@ DecodedInput decode_tokens(std::string_view buffer) {
         const Span span(in.varint("a punctuation span"));
         const char c = static_cast<char>(in.byte("a punctuation character"));
         if (!is_punct_char(c)) in.fail("invalid punctuation character");
-        current().push_punct(c, tag == tag_punct_joint ? Spacing::Joint : Spacing::Alone, span);
+        out.punct(c, tag == tag_punct_joint ? Spacing::Joint : Spacing::Alone, span);
         break;
       }
       case tag_literal: {
         const Span span(in.varint("a literal span"));
-        std::string text = in.text("a literal");
+        const std::string_view text = in.text("a literal");
         if (text.empty()) in.fail("empty literal");
-        current().push_literal(std::move(text), span);
+        out.literal(text, span);
         break;
       }
       case tag_group_parenthesis:
@@ -141,25 +236,33 @@ DecodedInput decode_tokens(std::string_view buffer) {
       case tag_group_bracket:
       case tag_group_none: {
         const Span span(in.varint("a group span"));
-        if (open.size() == max_group_depth) {
-          result.too_deep = span;
-          return result;
+        if (depth == max_group_depth) {
+          too_deep = span;
+          return {out.finish(), too_deep};
         }
-        open.push_back({static_cast<Delimiter>(tag - tag_group_parenthesis), span, {}});
+        out.open(static_cast<Delimiter>(tag - tag_group_parenthesis), span);
+        ++depth;
         break;
       }
       case tag_group_close: {
-        if (open.empty()) in.fail("group close without an open group");
-        OpenGroup group = std::move(open.back());
-        open.pop_back();
-        current().push_group(group.delimiter, std::move(group.stream), group.span);
+        if (depth == 0) in.fail("group close without an open group");
+        out.close();
+        --depth;
         break;
       }
       default: in.fail("unknown tag ", std::to_string(tag));
     }
   }
-  if (!open.empty()) in.fail("unterminated group");
-  return result;
+  if (depth != 0) in.fail("unterminated group");
+  return {out.finish(), too_deep};
+}
+
+}  // namespace
+
+DecodedInput decode_tokens(std::string_view buffer) { return decode(buffer, SequenceOutput()); }
+
+DecodedBuffer decode_token_buffer(std::string_view buffer) {
+  return decode(buffer, BufferOutput(buffer.size()));
 }
 
 std::string encode_tokens(const TokenSequence& tokens) {

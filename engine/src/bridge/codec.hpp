@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "syntax/token_buffer.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::bridge {
@@ -32,15 +33,21 @@ namespace tamro::bridge {
 // recursive walk over a token tree has a bounded depth.
 inline constexpr std::size_t max_group_depth = 1024;
 
-struct DecodedInput {
-  syntax::TokenSequence tokens;
+template <class Tokens>
+struct Decoded {
+  Tokens tokens;
   // Set when the input nests deeper than `max_group_depth`: the span of the first group beyond it.
   std::optional<syntax::Span> too_deep;
 };
+using DecodedInput = Decoded<syntax::TokenSequence>;
+using DecodedBuffer = Decoded<syntax::TokenBuffer>;
 
 // Decodes a buffer written by the Rust half. A malformed buffer is a broken invariant of the
 // bridge and panics.
 DecodedInput decode_tokens(std::string_view buffer);
+// The same in the parser's flat form, whose texts point into `buffer`: the derive's input, which
+// is read only by the parser.
+DecodedBuffer decode_token_buffer(std::string_view buffer);
 
 // Encodes `tokens` for the Rust half; never recurses, whatever the depth.
 std::string encode_tokens(const syntax::TokenSequence& tokens);

@@ -23,7 +23,8 @@ std::string expand(void* context) {
   if (call.kind != tamro_derive_serialize && call.kind != tamro_derive_deserialize) {
     panic("tamro_derive bridge: unknown derive kind " + std::to_string(call.kind));
   }
-  DecodedInput decoded = decode_tokens(call.input);
+  // The tokens point into the input, which outlives this call.
+  const DecodedBuffer decoded = decode_token_buffer(call.input);
   syntax::TokenSequence output;
   if (decoded.too_deep) {
     output = syntax::compile_error_tokens(syntax::CompileError("token groups nested more than " +
@@ -31,9 +32,9 @@ std::string expand(void* context) {
                                                                    " levels deep are not supported",
                                                                *decoded.too_deep));
   } else if (call.kind == tamro_derive_serialize) {
-    output = derive_serialize(std::move(decoded.tokens));
+    output = derive_serialize_from_buffer(decoded.tokens);
   } else {
-    output = derive_deserialize(std::move(decoded.tokens));
+    output = derive_deserialize_from_buffer(decoded.tokens);
   }
   return encode_tokens(output);
 }

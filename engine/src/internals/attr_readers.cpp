@@ -128,9 +128,8 @@ ItemSpan::ItemSpan(const NestedAttribute& item) : start_(item.input) {
 
 CompileError ItemSpan::error(const NestedAttribute& item, std::string message) const {
   syntax::Span end = path_end_;
-  const std::size_t read = item.input.position() - start_.position();
-  if (read > 0) {
-    if (const syntax::TokenTree* last = start_.peek(read - 1)) end = last->span;
+  if (item.input.position() != start_.position()) {
+    if (const syntax::FlatToken* last = item.input.previous()) end = last->span;
   }
   return CompileError(std::move(message), path_start_, end);
 }

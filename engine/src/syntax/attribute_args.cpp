@@ -41,7 +41,8 @@ std::optional<CompileError> walk_attribute_args(const Attribute& attribute,
       return CompileError("expected parentheses: " + attribute_form(attribute),
                           list->delimiter.span);
     }
-    ParseStream input(list->tokens, list->delimiter.span);
+    const TokenBuffer tokens(list->tokens);
+    ParseStream input(tokens, list->delimiter.span);
     return walk_items(input, callback);
   }
   if (const MetaNameValue* name_value = attribute.name_value()) {

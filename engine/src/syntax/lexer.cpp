@@ -101,93 +101,58 @@ std::string shown(std::string_view s, std::size_t i) {
   return quoted.substr(1, quoted.size() - 2);
 }
 
-// Lexing runs in two passes. The first scans the text into flat records (no strings, no nested
-// vectors) and counts the direct children of every group; the second builds each token once, in
-// place, in a sequence reserved to its exact size.
-class Lexer {
+// The literal of a doc comment's text; a CRLF counts as one line feed (a bare CR was refused by
+// the scan).
+std::string doc_literal_text(std::string_view text) {
+  if (text.find('\r') == std::string_view::npos) return string_literal_text(text);
+  std::string value;
+  value.reserve(text.size());
+  for (const char c : text) {
+    if (c != '\r') value += c;
+  }
+  return string_literal_text(value);
+}
+
+// The records that `lex` builds its sequence from: no strings and no nested vectors during the
+// scan, so that each token is then built once, in place, in a sequence reserved to its exact
+// size.
+class SequenceOutput {
  public:
-  Lexer(std::string_view source, Span span) : s_(source), span_(span) {
-    stack_.reserve(16);
-    stack_.push_back(Frame{});
+  using Tokens = TokenSequence;
+
+  SequenceOutput(std::string_view source, Span span) : s_(source), span_(span) {
+    groups_.reserve(16);
     // Item text has about one record (token or group end) per three to four bytes; a good guess
     // saves regrowing the buffer.
     flat_.reserve(source.size() / 3 + 8);
   }
 
-  LexResult run() {
-    if (s_.size() > UINT32_MAX) return LexResult(LexError{"text too long to lex", 0});
-    const std::size_t n = s_.size();
-    while (i_ < n) {
-      if (!step()) return LexResult(std::move(error_));
-    }
-    if (stack_.size() > 1) {
-      const Frame& open = stack_.back();
-      return LexResult(LexError{
-          std::string("unclosed delimiter: `") + opening_char(open.delimiter) + "`", open.offset});
-    }
-    return LexResult(build());
+  void text(TokenKind kind, std::size_t start, std::size_t end) {
+    add(kind == TokenKind::Ident ? Flat::Ident : Flat::Literal, start, end - start);
   }
-
- private:
-  enum class Flat : std::uint8_t { Ident, Literal, Punct, Open, Close, DocIdent, DocText };
-
-  // One token of the first pass: its text is `s_[start, start + length)`, except that an `Open`
-  // record keeps the number of its group's direct children in `length`.
-  struct FlatToken {
-    std::uint32_t start;
-    std::uint32_t length;
-    Flat kind;
-    char punct;
-    Spacing spacing;
-    Delimiter delimiter;
-  };
-
-  struct Frame {
-    std::size_t open_record = 0;
-    std::uint32_t outer_children = 0;  // of the enclosing group, saved while this one is open
-    Delimiter delimiter = Delimiter::None;
-    std::size_t offset = 0;
-  };
-
-  static char opening_char(Delimiter d) {
-    return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Bracket ? '[' : '{';
-  }
-
-  bool fail(std::string message, std::size_t offset) {
-    error_ = LexError{std::move(message), offset};
-    return false;
-  }
-
-  char at(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
-
-  void emit(Flat kind, std::size_t start, std::size_t length, char punct = 0,
-            Spacing spacing = Spacing::Alone, Delimiter delimiter = Delimiter::None) {
-    flat_.push_back(FlatToken{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length),
-                              kind, punct, spacing, delimiter});
-    ++children_;
-  }
-  void emit_ident(std::size_t start, std::size_t end) { emit(Flat::Ident, start, end - start); }
-  void emit_punct(char c, Spacing spacing) { emit(Flat::Punct, 0, 0, c, spacing); }
-  void emit_open(Delimiter d, std::size_t offset) {
-    emit(Flat::Open, offset, 0, 0, Spacing::Alone, d);
-    stack_.push_back(Frame{flat_.size() - 1, children_, d, offset});
+  void punct(char c, Spacing spacing) { add(Flat::Punct, 0, 0, c, spacing); }
+  void open(Delimiter d) {
+    add(Flat::Open, 0, 0, 0, Spacing::Alone, d);
+    groups_.push_back(Group{static_cast<std::uint32_t>(flat_.size() - 1), children_});
     children_ = 0;
   }
-  void emit_close() {
-    flat_[stack_.back().open_record].length = children_;
-    children_ = stack_.back().outer_children;
-    stack_.pop_back();
-    flat_.push_back(FlatToken{0, 0, Flat::Close, 0, Spacing::Alone, Delimiter::None});
+  void close() {
+    flat_[groups_.back().open_record].length = children_;
+    children_ = groups_.back().outer_children;
+    groups_.pop_back();
+    flat_.push_back(Record{0, 0, Flat::Close, 0, Spacing::Alone, Delimiter::None});
   }
+  void doc_ident() { add(Flat::DocIdent, 0, 0); }
+  void doc_text(std::size_t start, std::size_t length) { add(Flat::DocText, start, length); }
 
-  TokenSequence build() const {
+  TokenSequence finish() const {
     TokenSequence root;
     root.reserve(children_);
     // The sequences of the groups being built, innermost last; `out` is the innermost one.
     std::vector<std::pair<TokenSequence, Delimiter>> open;
     open.reserve(16);
     TokenSequence* out = &root;
-    for (const FlatToken& t : flat_) {
+    for (const Record& t : flat_) {
       switch (t.kind) {
         case Flat::Ident:
           append_text_token(*out, TokenKind::Ident, s_.substr(t.start, t.length));
@@ -227,24 +192,166 @@ class Lexer {
     return root;
   }
 
+ private:
+  enum class Flat : std::uint8_t { Ident, Literal, Punct, Open, Close, DocIdent, DocText };
+
+  // One token: its text is `s_[start, start + length)`, except that an `Open` record keeps the
+  // number of its group's direct children in `length`.
+  struct Record {
+    std::uint32_t start;
+    std::uint32_t length;
+    Flat kind;
+    char punct;
+    Spacing spacing;
+    Delimiter delimiter;
+  };
+
+  struct Group {
+    std::uint32_t open_record;
+    std::uint32_t outer_children;  // of the enclosing group, saved while this one is open
+  };
+
+  void add(Flat kind, std::size_t start, std::size_t length, char punct = 0,
+           Spacing spacing = Spacing::Alone, Delimiter delimiter = Delimiter::None) {
+    flat_.push_back(Record{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length),
+                           kind, punct, spacing, delimiter});
+    ++children_;
+  }
+
   // An identifier or literal, its text copied straight from the source.
   void append_text_token(TokenSequence& out, TokenKind kind, std::string_view text) const {
     TokenTree& t = out.trees().emplace_back();
     t.kind = kind;
     t.span = span_;
-    t.text.assign(text.data(), text.size());
+    t.text = std::string(text);
   }
 
-  // The literal of a doc comment's text; a CRLF counts as one line feed (a bare CR was refused
-  // by the first pass).
-  static std::string doc_literal_text(std::string_view text) {
-    if (text.find('\r') == std::string_view::npos) return string_literal_text(text);
-    std::string value;
-    value.reserve(text.size());
-    for (const char c : text) {
-      if (c != '\r') value += c;
+  std::string_view s_;
+  Span span_;
+  std::vector<Record> flat_;
+  std::vector<Group> groups_;
+  std::uint32_t children_ = 0;  // direct children of the innermost open group so far
+};
+
+// The parser's flat records, written as the text is scanned; texts are views into the source.
+class BufferOutput {
+ public:
+  using Tokens = TokenBuffer;
+
+  BufferOutput(std::string_view source, Span span)
+      : s_(source), span_(span), out_(buffer_.records()) {
+    groups_.reserve(16);
+    out_.reserve(source.size() / 3 + 8);
+  }
+
+  void text(TokenKind kind, std::size_t start, std::size_t end) {
+    add(kind).text = s_.substr(start, end - start);
+  }
+  void punct(char c, Spacing spacing) {
+    FlatToken& t = add(TokenKind::Punct);
+    t.punct = c;
+    t.spacing = spacing;
+  }
+  void open(Delimiter d) {
+    add(TokenKind::Group).delimiter = d;
+    groups_.push_back(Group{static_cast<std::uint32_t>(out_.size() - 1), children_});
+    children_ = 0;
+  }
+  void close() {
+    FlatToken& group = out_[groups_.back().open_record];
+    group.end = static_cast<std::uint32_t>(out_.size());
+    group.children = children_;
+    children_ = groups_.back().outer_children;
+    groups_.pop_back();
+  }
+  void doc_ident() { add(TokenKind::Ident).text = "doc"; }
+  void doc_text(std::size_t start, std::size_t length) {
+    add(TokenKind::Literal);
+    doc_records_.push_back(static_cast<std::uint32_t>(out_.size() - 1));
+    buffer_.owned_texts().push_back(doc_literal_text(s_.substr(start, length)));
+  }
+
+  TokenBuffer finish() {
+    // Pointed at only now: the texts do not move once they are all made.
+    for (std::size_t k = 0; k < doc_records_.size(); ++k) {
+      out_[doc_records_[k]].text = buffer_.owned_texts()[k];
     }
-    return string_literal_text(value);
+    return std::move(buffer_);
+  }
+
+ private:
+  struct Group {
+    std::uint32_t open_record;
+    std::uint32_t outer_children;  // of the enclosing group, saved while this one is open
+  };
+
+  FlatToken& add(TokenKind kind) {
+    FlatToken& t = out_.emplace_back();
+    t.kind = kind;
+    t.span = span_;
+    t.end = static_cast<std::uint32_t>(out_.size());
+    ++children_;
+    return t;
+  }
+
+  std::string_view s_;
+  Span span_;
+  TokenBuffer buffer_;
+  std::vector<FlatToken>& out_;             // the records of `buffer_`
+  std::vector<std::uint32_t> doc_records_;  // the literal of each doc comment, in text order
+  std::vector<Group> groups_;
+  std::uint32_t children_ = 0;  // direct children of the innermost open group so far
+};
+
+// One scan of the text into `Output`; the first problem ends it.
+template <class Output>
+class Lexer {
+ public:
+  Lexer(std::string_view source, Span span) : s_(source), out_(source, span) {
+    stack_.reserve(16);
+    stack_.push_back(Frame{});
+  }
+
+  Result<typename Output::Tokens, LexError> run() {
+    if (s_.size() > UINT32_MAX) return LexError{"text too long to lex", 0};
+    const std::size_t n = s_.size();
+    while (i_ < n) {
+      if (!step()) return std::move(error_);
+    }
+    if (stack_.size() > 1) {
+      const Frame& open = stack_.back();
+      return LexError{std::string("unclosed delimiter: `") + opening_char(open.delimiter) + "`",
+                      open.offset};
+    }
+    return out_.finish();
+  }
+
+ private:
+  struct Frame {
+    Delimiter delimiter = Delimiter::None;
+    std::size_t offset = 0;
+  };
+
+  static char opening_char(Delimiter d) {
+    return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Bracket ? '[' : '{';
+  }
+
+  bool fail(std::string message, std::size_t offset) {
+    error_ = LexError{std::move(message), offset};
+    return false;
+  }
+
+  char at(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
+
+  void emit_ident(std::size_t start, std::size_t end) { out_.text(TokenKind::Ident, start, end); }
+  void emit_punct(char c, Spacing spacing) { out_.punct(c, spacing); }
+  void emit_open(Delimiter d, std::size_t offset) {
+    out_.open(d);
+    stack_.push_back(Frame{d, offset});
+  }
+  void emit_close() {
+    out_.close();
+    stack_.pop_back();
   }
 
   bool step() {
@@ -327,7 +434,7 @@ class Lexer {
   bool literal() {
     const LiteralScan r = scan_literal(s_, i_);
     if (!r.ok()) return fail(r.error, r.error_offset);
-    emit(Flat::Literal, i_, r.end - i_);
+    out_.text(TokenKind::Literal, i_, r.end);
     i_ = r.end;
     return true;
   }
@@ -487,25 +594,29 @@ class Lexer {
     emit_punct('#', Spacing::Alone);
     if (inner) emit_punct('!', Spacing::Alone);
     emit_open(Delimiter::Bracket, offset);
-    emit(Flat::DocIdent, 0, 0);
+    out_.doc_ident();
     emit_punct('=', Spacing::Alone);
-    emit(Flat::DocText, offset, text.size());
+    out_.doc_text(offset, text.size());
     emit_close();
     return true;
   }
 
   std::string_view s_;
-  Span span_;
+  Output out_;
   std::size_t i_ = 0;
   std::vector<Frame> stack_;  // the open groups, the whole text first
-  std::vector<FlatToken> flat_;
-  std::uint32_t children_ = 0;  // direct children of the innermost open group so far
   LexError error_;
 };
 
 }  // namespace
 
-LexResult lex(std::string_view source, Span span) { return Lexer(source, span).run(); }
+LexResult lex(std::string_view source, Span span) {
+  return Lexer<SequenceOutput>(source, span).run();
+}
+
+Result<TokenBuffer, LexError> lex_buffer(std::string_view source, Span span) {
+  return Lexer<BufferOutput>(source, span).run();
+}
 
 bool is_valid_identifier(std::string_view text) {
   const bool raw = text.size() > 2 && text[0] == 'r' && text[1] == '#';

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+
 #include "syntax/result.hpp"
+#include "syntax/token_buffer.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -26,5 +28,8 @@ using LexResult = Result<TokenSequence, LexError>;
 // Every token, and every group, carries `span`. Comments are dropped; doc comments become
 // `#[doc = "..."]` (`#![doc = "..."]` for inner ones). The first problem ends lexing.
 LexResult lex(std::string_view source, Span span = Span::call_site());
+// The same tokens in the parser's flat form, without building the sequence. Its texts point into
+// `source`, which must outlive it.
+Result<TokenBuffer, LexError> lex_buffer(std::string_view source, Span span = Span::call_site());
 
 }  // namespace tamro::syntax

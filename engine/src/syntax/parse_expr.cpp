@@ -42,7 +42,7 @@ constexpr std::array<BinaryOperator, 18> binary_operators = {{
 
 // The binary operator at the current token, as the compiler lexes it.
 const BinaryOperator* peek_binary_operator(const ParseStream& in) {
-  const TokenTree* t = in.peek();
+  const FlatToken* t = in.peek();
   if (t == nullptr || !t->is_punct()) return nullptr;
   for (const BinaryOperator& op : binary_operators) {
     if (in.peek_punct(op.text)) return &op;
@@ -51,7 +51,7 @@ const BinaryOperator* peek_binary_operator(const ParseStream& in) {
 }
 
 bool can_start_expr(const ParseStream& in) {
-  const TokenTree* t = in.peek();
+  const FlatToken* t = in.peek();
   if (t == nullptr) return false;
   if (t->is_group() || t->is_literal()) return true;
   if (t->is_ident()) return t->text != "as" && t->text != "else";
@@ -154,13 +154,13 @@ Result<SyntaxExpr> verbatim_of(ParseStream& in) {
 
 Result<SyntaxExpr> macro_after_path(ParseStream& in, SyntaxPath path) {
   Punct bang = *in.consume_punct("!");
-  const TokenTree* g = in.peek();
+  const FlatToken* g = in.peek();
   if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
     return in.expected("parentheses");
   }
   in.advance();
-  return SyntaxExpr{
-      ExprMacro{MacroCall{std::move(path), bang, Delim{g->delimiter, g->span}, g->stream}}};
+  return SyntaxExpr{ExprMacro{
+      MacroCall{std::move(path), bang, Delim{g->delimiter, g->span}, in.group_tokens(*g)}}};
 }
 
 Result<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
@@ -174,8 +174,9 @@ Result<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
       return SyntaxExpr{ExprGroup{delim, boxed(in, std::move(*e))}};
     }
     case Delimiter::Brace: {
+      const std::size_t start = inner.position();
       while (!inner.is_empty()) inner.advance();
-      return SyntaxExpr{ExprBlock{std::nullopt, delim, inner.tokens_since(0)}};
+      return SyntaxExpr{ExprBlock{std::nullopt, delim, inner.tokens_since(start)}};
     }
     case Delimiter::Bracket: {
       if (inner.is_empty()) return SyntaxExpr{ExprArray{delim, {}}};
@@ -211,24 +212,25 @@ Result<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
 }
 
 Result<SyntaxExpr> primary_of(ParseStream& in) {
-  const TokenTree* t = in.peek();
+  const FlatToken* t = in.peek();
   if (t == nullptr) return in.expected("expression");
   if (t->is_literal()) {
     in.advance();
     if (std::optional<StringLiteral> lit = string_literal_from_token(*t)) {
       return SyntaxExpr{ExprStr{std::move(*lit)}};
     }
-    return SyntaxExpr{ExprLit{Literal{t->text, t->span}}};
+    return SyntaxExpr{ExprLit{Literal{std::string(t->text), t->span}}};
   }
   if (t->is_group()) {
     if (t->delimiter == Delimiter::Brace) {
       in.advance();
-      return SyntaxExpr{ExprBlock{std::nullopt, Delim{Delimiter::Brace, t->span}, t->stream}};
+      return SyntaxExpr{
+          ExprBlock{std::nullopt, Delim{Delimiter::Brace, t->span}, in.group_tokens(*t)}};
     }
     return group_expr(in, t->delimiter);
   }
   if (t->is_ident()) {
-    const std::string& w = t->text;
+    const std::string_view w = t->text;
     if (w == "true" || w == "false") {
       in.advance();
       return SyntaxExpr{
@@ -236,10 +238,10 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
     }
     if ((w == "unsafe" || w == "const") && in.peek(1) != nullptr &&
         in.peek(1)->is_group(Delimiter::Brace)) {
-      const TokenTree* block = in.peek(1);
+      const FlatToken* block = in.peek(1);
       in.advance(2);
-      return SyntaxExpr{
-          ExprBlock{Identifier(w, t->span), Delim{Delimiter::Brace, block->span}, block->stream}};
+      return SyntaxExpr{ExprBlock{Identifier(w, t->span), Delim{Delimiter::Brace, block->span},
+                                  in.group_tokens(*block)}};
     }
     if (w == "if" || w == "match" || w == "while" || w == "for" || w == "loop" || w == "move" ||
         w == "async") {
@@ -257,10 +259,10 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
   TRY(path, in.parse_expression_path());
   if (!path->qself && in.peek_punct("!")) return macro_after_path(in, std::move(path->path));
   if (!path->qself && in.peek_group(Delimiter::Brace)) {
-    const TokenTree* fields = in.peek();
+    const FlatToken* fields = in.peek();
     in.advance();
-    return SyntaxExpr{
-        ExprStruct{std::move(*path), Delim{Delimiter::Brace, fields->span}, fields->stream}};
+    return SyntaxExpr{ExprStruct{std::move(*path), Delim{Delimiter::Brace, fields->span},
+                                 in.group_tokens(*fields)}};
   }
   return SyntaxExpr{std::move(*path)};
 }
@@ -278,10 +280,11 @@ Result<SyntaxExpr> postfix_of(ParseStream& in) {
       expr = SyntaxExpr{ExprTry{boxed(in, std::move(expr)), *in.consume_punct("?")}};
     } else if (in.peek_punct(".")) {
       Punct dot = *in.consume_punct(".");
-      const TokenTree* t = in.peek();
+      const FlatToken* t = in.peek();
       if (t != nullptr && t->is_literal()) {
         in.advance();
-        expr = SyntaxExpr{ExprField{boxed(in, std::move(expr)), dot, Literal{t->text, t->span}}};
+        expr = SyntaxExpr{
+            ExprField{boxed(in, std::move(expr)), dot, Literal{std::string(t->text), t->span}}};
         continue;
       }
       TRY(name, in.parse_any_ident());
@@ -381,12 +384,13 @@ Result<SyntaxExpr> parse_const_value(ParseStream& in) {
   if (nesting.failed()) return *nesting.failed();
   if (in.peek_punct("-")) {
     Punct minus = *in.consume_punct("-");
-    const TokenTree* t = in.peek();
+    const FlatToken* t = in.peek();
     if (t == nullptr || !t->is_literal()) return in.expected("literal");
     in.advance();
-    return SyntaxExpr{ExprUnary{minus, boxed(in, SyntaxExpr{ExprLit{Literal{t->text, t->span}}})}};
+    return SyntaxExpr{
+        ExprUnary{minus, boxed(in, SyntaxExpr{ExprLit{Literal{std::string(t->text), t->span}}})}};
   }
-  const TokenTree* t = in.peek();
+  const FlatToken* t = in.peek();
   if (t != nullptr && (t->is_literal() || t->is_group(Delimiter::Brace) || t->is_ident("true") ||
                        t->is_ident("false"))) {
     return primary_of(in);

@@ -13,8 +13,8 @@ namespace {
 
 // `#` followed by a bracket group `ahead` tokens from the current one.
 bool peek_attribute(const ParseStream& in, std::size_t ahead) {
-  const TokenTree* pound = in.peek(ahead);
-  const TokenTree* group = in.peek(ahead + 1);
+  const FlatToken* pound = in.peek(ahead);
+  const FlatToken* group = in.peek(ahead + 1);
   return pound != nullptr && pound->is_punct('#') && group != nullptr &&
          group->is_group(Delimiter::Bracket);
 }
@@ -159,7 +159,7 @@ Result<UnionBody> union_body_of(ParseStream& in, GenericParams& generics) {
 }
 
 bool peek_union_keyword(const ParseStream& in) {
-  const TokenTree* next = in.peek(1);
+  const FlatToken* next = in.peek(1);
   return in.peek_ident("union") && next != nullptr && next->is_ident() && !is_keyword(next->text);
 }
 
@@ -183,7 +183,7 @@ Result<Attribute> ParseStream::parse_attribute() {
   ParseStream& inner = *source;
   TRY(path, inner.parse_mod_path());
   attr.path = std::move(*path);
-  const TokenTree* t = inner.peek();
+  const FlatToken* t = inner.peek();
   if (t == nullptr) return attr;
   if (t->is_group() && t->delimiter != Delimiter::None) {
     attr.meta = MetaList{Delim{t->delimiter, t->span}, inner.current_group_contents()};
@@ -206,10 +206,8 @@ Result<Attribute> ParseStream::parse_attribute() {
 
 Result<Visibility> ParseStream::parse_visibility() {
   // A macro's `$vis` arrives in an invisible group, empty for an inherited visibility.
-  if (const TokenTree* g = peek(); g != nullptr && g->is_group(Delimiter::None)) {
-    ParseStream inner(g->stream, g->span);
-    inner.depth_ = depth_;
-    inner.arena_ = arena_;
+  if (const FlatToken* g = peek(); g != nullptr && g->is_group(Delimiter::None)) {
+    ParseStream inner = this->inner(pos_);
     const bool is_visibility = inner.is_empty() || inner.peek_ident("pub");
     if (is_visibility) {
       Result<Visibility> vis = inner.parse_visibility();
@@ -223,13 +221,12 @@ Result<Visibility> ParseStream::parse_visibility() {
   Visibility vis;
   std::optional<Identifier> pub = consume_keyword("pub");
   if (!pub) return vis;
-  const TokenTree* g = peek();
-  if (g != nullptr && g->is_group(Delimiter::Parenthesis) && !g->stream.empty()) {
-    const TokenSequence& inside = g->stream;
-    const bool scope_word =
-        inside.size() == 1 &&
-        (inside[0].is_ident("crate") || inside[0].is_ident("self") || inside[0].is_ident("super"));
-    if (scope_word || inside[0].is_ident("in")) {
+  const FlatToken* g = peek();
+  if (g != nullptr && g->is_group(Delimiter::Parenthesis) && g->children > 0) {
+    const FlatToken& first = (*tokens_)[pos_ + 1];
+    const bool scope_word = g->children == 1 && (first.is_ident("crate") ||
+                                                 first.is_ident("self") || first.is_ident("super"));
+    if (scope_word || first.is_ident("in")) {
       TRY(group, parse_group(Delimiter::Parenthesis));
       VisRestricted restricted;
       restricted.pub_token = *pub;
@@ -255,7 +252,7 @@ std::optional<CompileError> item_into(ParseStream& in, ParsedItem& item) {
   item.attrs = std::move(*attrs);
   TRY(vis, in.parse_visibility());
   item.vis = std::move(*vis);
-  const TokenTree* keyword = in.peek();
+  const FlatToken* keyword = in.peek();
   const bool known = in.peek_ident("struct") || in.peek_ident("enum") || peek_union_keyword(in);
   if (!known) return in.expected("`struct`, `enum` or `union`");
   item.keyword = Identifier(keyword->text, keyword->span);
@@ -287,14 +284,19 @@ Result<ParsedItem> item_of(ParseStream& in, Arena*& arena) {
 
 }  // namespace
 
-Result<ParsedItem> parse_item(const TokenSequence& tokens) {
+Result<ParsedItem> parse_item(const TokenBuffer& tokens) {
   ParseStream in(tokens);
   return item_of(in, in.arena_);
 }
 
+Result<ParsedItem> parse_item(const TokenSequence& tokens) {
+  return parse_item(TokenBuffer(tokens));
+}
+
 Result<ParsedItem> parse_item(TokenSequence&& tokens) {
-  ParseStream in(tokens);
-  in.owned_ = &tokens;
+  const TokenBuffer buffer = TokenBuffer::taking_groups_of(tokens);
+  ParseStream in(buffer);
+  in.may_take_ = true;
   return item_of(in, in.arena_);
 }
 

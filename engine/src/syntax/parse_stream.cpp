@@ -12,11 +12,16 @@ using namespace parse_support;
 
 namespace {
 
-Span last_token_span(const TokenSequence& tokens) { return tokens.last_span(); }
+// The span of the last top-level token of `tokens`.
+Span last_token_span(const TokenBuffer& tokens) {
+  Span last;
+  for (std::uint32_t i = 0; i < tokens.size(); i = tokens[i].end) last = tokens[i].span;
+  return last;
+}
 
 bool chars_match(const ParseStream& input, std::string_view op) {
   for (std::size_t i = 0; i < op.size(); ++i) {
-    const TokenTree* t = input.peek(i);
+    const FlatToken* t = input.peek(i);
     if (t == nullptr || !t->is_punct(op[i])) return false;
     if (i + 1 < op.size() && t->spacing != Spacing::Joint) return false;
   }
@@ -49,15 +54,15 @@ const char* delimiter_name(Delimiter d) {
 namespace parse_support {
 
 std::size_t operator_length(const ParseStream& input) {
-  const TokenTree* t = input.peek();
+  const FlatToken* t = input.peek();
   if (t == nullptr || !t->is_punct()) return 0;
   if (t->spacing == Spacing::Alone || t->punct == '\'') return 1;
-  const TokenTree* next = input.peek(1);
+  const FlatToken* next = input.peek(1);
   if (next == nullptr || !next->is_punct()) return 1;
   const char first = t->punct;
   const char second = next->punct;
   if (next->spacing == Spacing::Joint) {
-    const TokenTree* third = input.peek(2);
+    const FlatToken* third = input.peek(2);
     if (third != nullptr && third->is_punct()) {
       const char c = third->punct;
       if (((first == '<' || first == '>') && second == first && c == '=') ||
@@ -76,14 +81,14 @@ std::size_t operator_length(const ParseStream& input) {
 
 std::size_t list_capacity(const ParseStream& input) {
   std::size_t commas = 0;
-  for (std::size_t i = 0; const TokenTree* t = input.peek(i); ++i) {
+  for (ParseStream rest = input; const FlatToken* t = rest.peek(); rest.advance()) {
     if (t->is_punct(',')) ++commas;
   }
   return commas + 1;
 }
 
 Punct take_first_char(ParseStream& input) {
-  const TokenTree* t = input.peek();
+  const FlatToken* t = input.peek();
   Punct p;
   p.len = 1;
   p.chars[0] = {t->punct, t->spacing, t->span};
@@ -123,34 +128,46 @@ bool is_keyword(std::string_view text) {
   }
 }
 
-ParseStream::ParseStream(const TokenSequence& tokens)
-    : tokens_(&tokens), end_span_(last_token_span(tokens)) {}
+ParseStream::ParseStream(const TokenBuffer& tokens)
+    : tokens_(&tokens), end_(tokens.size()), end_span_(last_token_span(tokens)) {}
 
-ParseStream::ParseStream(const TokenSequence& tokens, Span end_span)
-    : tokens_(&tokens), end_span_(end_span) {}
+ParseStream::ParseStream(const TokenBuffer& tokens, Span end_span)
+    : tokens_(&tokens), end_(tokens.size()), end_span_(end_span) {}
+
+ParseStream ParseStream::inner(std::uint32_t index) const {
+  const FlatToken& group = (*tokens_)[index];
+  ParseStream inner(*tokens_, group.span);
+  inner.pos_ = index + 1;
+  inner.end_ = group.end;
+  inner.depth_ = depth_;
+  inner.may_take_ = may_take_;
+  inner.arena_ = arena_;
+  return inner;
+}
 
 Span ParseStream::current_span() const {
-  const TokenTree* t = peek();
+  const FlatToken* t = peek();
   return t != nullptr ? t->span : end_span_;
 }
 
 TokenSequence ParseStream::tokens_since(std::size_t start) const {
-  TokenSequence out;
-  const std::size_t end = std::min(pos_, tokens_->size());
-  for (std::size_t i = start; i < end; ++i) out.push((*tokens_)[i]);
-  return out;
+  return tokens_->sequence(static_cast<std::uint32_t>(start), pos_);
+}
+
+TokenSequence ParseStream::group_tokens(const FlatToken& group) const {
+  return tokens_->group_contents(static_cast<std::uint32_t>(&group - &(*tokens_)[0]), false);
 }
 
 bool ParseStream::punct_matches(std::string_view op) const {
-  const TokenTree* t = peek();
+  const FlatToken* t = peek();
   if (op.size() == 1)
     return t->spacing == Spacing::Alone || op[0] == '\'' || operator_length(*this) == 1;
   return chars_match(*this, op) && operator_length(*this) == op.size();
 }
 
 bool ParseStream::peek_lifetime() const {
-  const TokenTree* t = peek();
-  const TokenTree* next = peek(1);
+  const FlatToken* t = peek();
+  const FlatToken* next = peek(1);
   return t != nullptr && t->is_punct('\'') && t->spacing == Spacing::Joint && next != nullptr &&
          next->is_ident();
 }
@@ -164,7 +181,7 @@ Punct ParseStream::take_punct(std::size_t length) {
   Punct p;
   p.len = static_cast<std::uint8_t>(length);
   for (std::size_t i = 0; i < length; ++i) {
-    const TokenTree* t = peek(i);
+    const FlatToken* t = peek(i);
     p.chars[i] = {t->punct, t->spacing, t->span};
   }
   advance(length);
@@ -172,7 +189,7 @@ Punct ParseStream::take_punct(std::size_t length) {
 }
 
 Result<Identifier> ParseStream::parse_ident() {
-  const TokenTree* t = peek();
+  const FlatToken* t = peek();
   // `_` is an identifier token but never a name.
   if (t == nullptr || !t->is_ident() || is_keyword(t->text) || t->text == "_") {
     return expected("identifier");
@@ -182,7 +199,7 @@ Result<Identifier> ParseStream::parse_ident() {
 }
 
 Result<Identifier> ParseStream::parse_any_ident() {
-  const TokenTree* t = peek();
+  const FlatToken* t = peek();
   if (t == nullptr || !t->is_ident()) return expected("identifier");
   advance();
   return Identifier(t->text, t->span);
@@ -194,7 +211,7 @@ Result<Identifier> ParseStream::parse_keyword(std::string_view keyword) {
 }
 
 std::optional<Identifier> ParseStream::consume_keyword(std::string_view keyword) {
-  const TokenTree* t = peek();
+  const FlatToken* t = peek();
   if (t == nullptr || !t->is_ident(keyword)) return std::nullopt;
   advance();
   return Identifier(t->text, t->span);
@@ -203,13 +220,13 @@ std::optional<Identifier> ParseStream::consume_keyword(std::string_view keyword)
 Result<LifetimeName> ParseStream::parse_lifetime() {
   if (!peek_lifetime()) return expected("lifetime");
   const Span apostrophe = peek()->span;
-  const TokenTree* name = peek(1);
+  const FlatToken* name = peek(1);
   advance(2);
   return LifetimeName(apostrophe, Identifier(name->text, name->span));
 }
 
 Result<StringLiteral> ParseStream::parse_string_literal() {
-  const TokenTree* t = peek();
+  const FlatToken* t = peek();
   if (t != nullptr) {
     if (std::optional<StringLiteral> lit = string_literal_from_token(*t)) {
       advance();
@@ -220,19 +237,15 @@ Result<StringLiteral> ParseStream::parse_string_literal() {
 }
 
 Result<std::pair<Delim, ParseStream>> ParseStream::parse_group(Delimiter delimiter) {
-  const TokenTree* t = peek();
+  const FlatToken* t = peek();
   if (t == nullptr || !t->is_group(delimiter)) return expected(delimiter_name(delimiter));
-  ParseStream inner(t->stream, t->span);
-  inner.depth_ = depth_;
-  inner.arena_ = arena_;
-  if (owned_ != nullptr) inner.owned_ = &(*owned_)[pos_].stream;
+  ParseStream contents = inner(pos_);
   advance();
-  return std::pair<Delim, ParseStream>(Delim{delimiter, t->span}, inner);
+  return std::pair<Delim, ParseStream>(Delim{delimiter, t->span}, contents);
 }
 
 TokenSequence ParseStream::current_group_contents() {
-  if (owned_ != nullptr) return std::move((*owned_)[pos_].stream);
-  return (*tokens_)[pos_].stream;
+  return tokens_->group_contents(pos_, may_take_);
 }
 
 CompileError ParseStream::expected(std::string_view what) const {
@@ -272,7 +285,7 @@ bool Lookahead::peek_keyword(std::string_view keyword) {
 }
 
 bool Lookahead::peek_ident() {
-  const TokenTree* t = input_->peek();
+  const FlatToken* t = input_->peek();
   if (t != nullptr && t->is_ident() && !is_keyword(t->text) && t->text != "_") return true;
   expected_.push_back("identifier");
   return false;
@@ -322,7 +335,7 @@ CompileError Lookahead::error() const {
 namespace {
 
 template <class T, class F>
-Result<T> parse_all(const TokenSequence& tokens, F parse) {
+Result<T> parse_all(const TokenBuffer& tokens, F parse) {
   ParseStream input(tokens);
   Result<T> result = parse(input);
   if (!result) return result;
@@ -332,42 +345,58 @@ Result<T> parse_all(const TokenSequence& tokens, F parse) {
 
 }  // namespace
 
-Result<SyntaxType> parse_type(const TokenSequence& tokens) {
+Result<SyntaxType> parse_type(const TokenSequence& sequence) {
+  const TokenBuffer tokens(sequence);
   return parse_all<SyntaxType>(tokens, [](ParseStream& in) { return in.parse_type(); });
 }
 
-Result<SyntaxPath> parse_path(const TokenSequence& tokens) {
+Result<SyntaxPath> parse_path(const TokenSequence& sequence) {
+  const TokenBuffer tokens(sequence);
   return parse_all<SyntaxPath>(tokens, [](ParseStream& in) { return in.parse_path(); });
 }
 
-Result<ExpressionPath> parse_expression_path(const TokenSequence& tokens) {
+Result<ExpressionPath> parse_expression_path(const TokenSequence& sequence) {
+  const TokenBuffer tokens(sequence);
   return parse_all<ExpressionPath>(tokens,
                                    [](ParseStream& in) { return in.parse_expression_path(); });
 }
 
-Result<SyntaxExpr> parse_expr(const TokenSequence& tokens) {
+Result<SyntaxExpr> parse_expr(const TokenSequence& sequence) {
+  const TokenBuffer tokens(sequence);
   return parse_all<SyntaxExpr>(tokens, [](ParseStream& in) { return in.parse_expr(); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // String contents
 
-std::optional<StringLiteral> string_literal_from_token(const TokenTree& token) {
-  if (!token.is_literal()) return std::nullopt;
-  const char first = token.text.empty() ? 0 : token.text[0];
+namespace {
+
+std::optional<StringLiteral> string_literal_of(TokenKind kind, std::string_view text, Span span) {
+  if (kind != TokenKind::Literal) return std::nullopt;
+  const char first = text.empty() ? 0 : text[0];
   if (first != '"' && first != 'r') return std::nullopt;
-  std::optional<DecodedLiteral> decoded = decode_string_literal(token.text);
+  std::optional<DecodedLiteral> decoded = decode_string_literal(text);
   if (!decoded) return std::nullopt;
   StringLiteral lit;
   lit.value = std::move(decoded->value);
   lit.suffix = std::move(decoded->suffix);
-  lit.span = token.span;
-  lit.token_text = token.text;
+  lit.span = span;
+  lit.token_text = std::string(text);
   return lit;
 }
 
-Result<TokenSequence> lex_string_contents(const StringLiteral& literal) {
-  LexResult lexed = lex(literal.value, literal.span);
+}  // namespace
+
+std::optional<StringLiteral> string_literal_from_token(const FlatToken& token) {
+  return string_literal_of(token.kind, token.text, token.span);
+}
+
+std::optional<StringLiteral> string_literal_from_token(const TokenTree& token) {
+  return string_literal_of(token.kind, token.text, token.span);
+}
+
+Result<TokenBuffer> lex_string_contents(const StringLiteral& literal) {
+  Result<TokenBuffer, LexError> lexed = lex_buffer(literal.value, literal.span);
   if (!lexed) return CompileError(lexed.error().message, literal.span);
   return std::move(lexed).value();
 }

@@ -97,7 +97,7 @@ std::size_t operator_length(const ParseStream& input);
 Punct take_first_char(ParseStream& input);
 // The current token is punctuation whose first character is `ch` (whatever follows it).
 inline bool peek_char(const ParseStream& input, char ch) {
-  const TokenTree* t = input.peek();
+  const FlatToken* t = input.peek();
   return t != nullptr && t->is_punct(ch);
 }
 

@@ -18,7 +18,7 @@ bool is_path_segment_keyword(std::string_view text) {
 }
 
 bool peek_segment_ident(const ParseStream& in, PathStyle style) {
-  const TokenTree* t = in.peek();
+  const FlatToken* t = in.peek();
   if (t == nullptr || !t->is_ident()) return false;
   if (style == PathStyle::Mod) return true;
   return !is_keyword(t->text) || is_path_segment_keyword(t->text);
@@ -70,7 +70,7 @@ std::optional<CompileError> segment_angle_args(ParseStream& in, PathSegment& seg
 // One segment, parsed into the last item of `path` (a segment is built where it stays).
 std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, SyntaxPath& path) {
   if (!peek_segment_ident(in, style)) return in.expected("identifier");
-  const TokenTree* t = in.peek();
+  const FlatToken* t = in.peek();
   NodeList<PathSegment>& segments = path.segments.items;
   if (segments.capacity() == 0) reserve(in, segments, 4);
   PathSegment& segment = segments.emplace_back(PathSegment{Identifier(t->text, t->span), {}});
@@ -191,7 +191,7 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
   while (!inner.is_empty()) {
     TRY(attrs, parse_outer_attributes(inner));
     std::optional<BareFnArgName> name;
-    const TokenTree* first = inner.peek();
+    const FlatToken* first = inner.peek();
     if (first != nullptr && first->is_ident() && (!is_keyword(first->text)) && [&] {
           ParseStream a = inner;
           a.advance();
@@ -277,7 +277,7 @@ Result<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
 Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
   Nesting nesting(in);
   if (nesting.failed()) return *nesting.failed();
-  const TokenTree* t = in.peek();
+  const FlatToken* t = in.peek();
   if (t == nullptr) return in.expected("type");
   if (t->is_group()) {
     if (t->delimiter == Delimiter::Brace) return in.expected("type");
@@ -314,13 +314,13 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
         return SyntaxType{TypePath{std::move(qpath->qself), std::move(qpath->path)}};
       }
       Punct bang = *in.consume_punct("!");
-      const TokenTree* g = in.peek();
+      const FlatToken* g = in.peek();
       if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
         return in.expected("parentheses");
       }
       in.advance();
-      return SyntaxType{TypeMacro{
-          MacroCall{std::move(qpath->path), bang, Delim{g->delimiter, g->span}, g->stream}}};
+      return SyntaxType{TypeMacro{MacroCall{std::move(qpath->path), bang,
+                                            Delim{g->delimiter, g->span}, in.group_tokens(*g)}}};
     }
     if (t->punct == '?' || (t->punct == '\'' && in.peek_lifetime())) {
       // A bare trait object that starts with `?Trait` or a lifetime (2015 edition).
@@ -371,13 +371,13 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
   if (std::optional<CompileError> error = path_into(in, PathStyle::Type, path)) return *error;
   if (in.peek_punct("!")) {
     Punct bang = *in.consume_punct("!");
-    const TokenTree* g = in.peek();
+    const FlatToken* g = in.peek();
     if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
       return in.expected("parentheses");
     }
     in.advance();
-    return SyntaxType{
-        TypeMacro{MacroCall{std::move(path), bang, Delim{g->delimiter, g->span}, g->stream}}};
+    return SyntaxType{TypeMacro{
+        MacroCall{std::move(path), bang, Delim{g->delimiter, g->span}, in.group_tokens(*g)}}};
   }
   if (allow_plus && in.peek_punct("+")) {
     TraitBound bound{std::nullopt, std::nullopt, {}, std::move(path)};
@@ -388,7 +388,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
 
 Result<GenericArgument> generic_argument_of(ParseStream& in) {
   if (in.peek_lifetime()) return GenericArgument{*in.parse_lifetime()};
-  const TokenTree* t = in.peek();
+  const FlatToken* t = in.peek();
   if (t == nullptr) return in.expected("generic argument");
   if (t->is_literal() || t->is_group(Delimiter::Brace) || in.peek_punct("-") ||
       t->is_ident("true") || t->is_ident("false")) {
@@ -411,7 +411,7 @@ Result<GenericArgument> generic_argument_of(ParseStream& in) {
   }
   Identifier ident = std::move(segment.ident);
   if (std::optional<Punct> eq = in.consume_punct("=")) {
-    const TokenTree* v = in.peek();
+    const FlatToken* v = in.peek();
     if (v != nullptr && (v->is_literal() || v->is_group(Delimiter::Brace) || in.peek_punct("-"))) {
       TRY(value, parse_const_value(in));
       return GenericArgument{
@@ -444,7 +444,7 @@ Result<LifetimeParam> lifetime_param_of(ParseStream& in, NodeList<Attribute> att
 namespace parse_support {
 
 bool can_start_bound(const ParseStream& in) {
-  const TokenTree* t = in.peek();
+  const FlatToken* t = in.peek();
   if (t == nullptr) return false;
   if (in.peek_lifetime() || t->is_punct('?') || t->is_group(Delimiter::Parenthesis) ||
       t->is_group(Delimiter::None) || in.peek_punct("::")) {

@@ -10,6 +10,7 @@
 // at the top level, at the last token of the input).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
 #include "syntax/result.hpp"
+#include "syntax/token_buffer.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -28,54 +30,66 @@ namespace tamro::syntax {
 // The deepest nesting of types, expressions, bounds and groups the parser follows.
 inline constexpr int max_nesting_depth = 128;
 
-// A cursor over the tokens of one sequence (or of one group inside it). It refers to the
-// tokens it walks: the sequence must outlive the stream. Copying a stream forks the cursor.
+// A cursor over the tokens of one buffer (or of one group inside it). It refers to the tokens
+// it walks: the buffer must outlive the stream. Copying a stream forks the cursor.
 class ParseStream {
  public:
-  // A stream over a whole sequence; running out of tokens is reported at its last token (at
-  // the call site when the sequence is empty).
-  explicit ParseStream(const TokenSequence& tokens);
+  // A stream over a whole buffer; running out of tokens is reported at its last token (at the
+  // call site when the buffer is empty).
+  explicit ParseStream(const TokenBuffer& tokens);
   // A stream whose end is reported at `end_span` (the group it walks, a string literal).
-  ParseStream(const TokenSequence& tokens, Span end_span);
+  ParseStream(const TokenBuffer& tokens, Span end_span);
 
-  bool is_empty() const { return pos_ >= tokens_->size(); }
-  // The current token and the ones after it; null past the end. Defined here (like the other
-  // one-token tests below) because every grammar rule asks it several times per token.
-  const TokenTree* peek(std::size_t ahead = 0) const {
-    const std::size_t i = pos_ + ahead;
-    return i < tokens_->size() ? &(*tokens_)[i] : nullptr;
+  bool is_empty() const { return pos_ >= end_; }
+  // The current token and the ones after it (a group counts as one); null past the end.
+  // Defined here (like the other one-token tests below) because every grammar rule asks it
+  // several times per token.
+  const FlatToken* peek(std::size_t ahead = 0) const {
+    std::uint32_t i = pos_;
+    for (; ahead > 0 && i < end_; --ahead) i = (*tokens_)[i].end;
+    return i < end_ ? &(*tokens_)[i] : nullptr;
   }
   // The span of the current token, or the end span when the stream is exhausted.
   Span current_span() const;
   Span end_span() const { return end_span_; }
-  void advance(std::size_t count = 1) { pos_ += count; }
+  void advance(std::size_t count = 1) {
+    for (; count > 0 && pos_ < end_; --count) {
+      previous_ = pos_;
+      pos_ = (*tokens_)[pos_].end;
+    }
+  }
+  // Where the stream is, for `tokens_since` and for telling whether it moved.
   std::size_t position() const { return pos_; }
+  // The last token this stream stepped over (a group as a whole), null before the first.
+  const FlatToken* previous() const { return previous_ != none ? &(*tokens_)[previous_] : nullptr; }
   // Copies of the tokens from position `start` (of this same stream) up to the current one.
   TokenSequence tokens_since(std::size_t start) const;
+  // The contents of `group`, a token of this stream, as tokens the tree keeps.
+  TokenSequence group_tokens(const FlatToken& group) const;
 
   // Punctuation: `op` is one to three characters, as the compiler lexes one operator (every
   // character but the last joint with the next). The match is exact: `=` is not the start of
   // `==` or `=>`, `:` not the start of `::`. `'` is the start of a lifetime.
   bool peek_punct(std::string_view op) const {
     // Most tests fail on the first character; only a match needs the look at what follows.
-    const TokenTree* t = peek();
+    const FlatToken* t = peek();
     return t != nullptr && t->is_punct(op[0]) && punct_matches(op);
   }
   bool peek_ident() const {  // any identifier, keywords included
-    const TokenTree* t = peek();
+    const FlatToken* t = peek();
     return t != nullptr && t->is_ident();
   }
   bool peek_ident(std::string_view text) const {
-    const TokenTree* t = peek();
+    const FlatToken* t = peek();
     return t != nullptr && t->is_ident(text);
   }
   bool peek_lifetime() const;
   bool peek_literal() const {
-    const TokenTree* t = peek();
+    const FlatToken* t = peek();
     return t != nullptr && t->is_literal();
   }
   bool peek_group(Delimiter delimiter) const {
-    const TokenTree* t = peek();
+    const FlatToken* t = peek();
     return t != nullptr && t->is_group(delimiter);
   }
 
@@ -143,14 +157,14 @@ class ParseStream {
   class CopyingOnly {
    public:
     explicit CopyingOnly(ParseStream& input)
-        : input_(input), owned_(std::exchange(input.owned_, nullptr)) {}
+        : input_(input), may_take_(std::exchange(input.may_take_, false)) {}
     CopyingOnly(const CopyingOnly&) = delete;
     CopyingOnly& operator=(const CopyingOnly&) = delete;
-    ~CopyingOnly() { input_.owned_ = owned_; }
+    ~CopyingOnly() { input_.may_take_ = may_take_; }
 
    private:
     ParseStream& input_;
-    TokenSequence* owned_;
+    bool may_take_;
   };
 
  private:
@@ -161,18 +175,23 @@ class ParseStream {
   // The contents of the current token, a group: moved out when the stream may take its
   // tokens, copied otherwise.
   TokenSequence current_group_contents();
+  // A stream over the contents of the group at `index`, reporting its end at the group.
+  ParseStream inner(std::uint32_t index) const;
 
+  friend Result<ParsedItem> parse_item(const TokenBuffer& tokens);
   friend Result<ParsedItem> parse_item(TokenSequence&& tokens);
-  friend Result<ParsedItem> parse_item(const TokenSequence& tokens);
 
-  const TokenSequence* tokens_;
-  // The same sequence as `tokens_` when its owner has handed it over (`parse_item` of an
-  // rvalue), so that tokens the tree keeps whole are moved instead of copied; null otherwise.
-  // Inner streams of groups inherit it.
-  TokenSequence* owned_ = nullptr;
-  std::size_t pos_ = 0;
+  static constexpr std::uint32_t none = UINT32_MAX;
+
+  const TokenBuffer* tokens_;
+  std::uint32_t pos_ = 0;
+  std::uint32_t end_ = 0;
+  std::uint32_t previous_ = none;
   Span end_span_;
   int depth_ = 0;
+  // Whether the tokens the tree keeps whole may be moved out of the buffer's sequence
+  // (`parse_item` of an rvalue) instead of copied. Inner streams of groups inherit it.
+  bool may_take_ = false;
   Arena* arena_ = nullptr;
 };
 
@@ -203,6 +222,7 @@ class Lookahead {
 };
 
 // Whole-sequence entry points: every token must be used.
+Result<ParsedItem> parse_item(const TokenBuffer& tokens);
 Result<ParsedItem> parse_item(const TokenSequence& tokens);
 // The same for a caller that is done with the tokens: the item takes the token groups it keeps
 // whole (attribute arguments) instead of copying them, leaving those groups of `tokens` empty.
@@ -243,15 +263,16 @@ auto parse_string_contents_with(const StringLiteral& literal, F&& parser)
     -> decltype(parser(std::declval<ParseStream&>()));
 
 // The literal's value lexed into tokens that all carry the literal's span.
-Result<TokenSequence> lex_string_contents(const StringLiteral& literal);
+Result<TokenBuffer> lex_string_contents(const StringLiteral& literal);
 
 // A string literal token (`"..."`, `r"..."`, with suffix) decoded; absent for any other token.
+std::optional<StringLiteral> string_literal_from_token(const FlatToken& token);
 std::optional<StringLiteral> string_literal_from_token(const TokenTree& token);
 
 template <class F>
 auto parse_string_contents_with(const StringLiteral& literal, F&& parser)
     -> decltype(parser(std::declval<ParseStream&>())) {
-  Result<TokenSequence> tokens = lex_string_contents(literal);
+  Result<TokenBuffer> tokens = lex_string_contents(literal);
   if (!tokens) return tokens.error();
   ParseStream input(*tokens, literal.span);
   auto result = parser(input);

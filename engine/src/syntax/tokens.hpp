@@ -37,9 +37,10 @@ bool is_valid_identifier(std::string_view text);
 class Identifier {
  public:
   Identifier() = default;
-  // A pair rather than one by-value parameter: the parser copies every identifier out of a token,
-  // and the by-value form would move each copy once more.
-  Identifier(const std::string& text, Span span) : text_(text), span_(span) {}
+  // Overloads rather than one by-value parameter: the parser copies every identifier out of a
+  // token, and the by-value form would move each copy once more.
+  Identifier(std::string_view text, Span span) : text_(text), span_(span) {}
+  Identifier(const char* text, Span span) : text_(text), span_(span) {}
   Identifier(std::string&& text, Span span) : text_(std::move(text)), span_(span) {}
 
   const std::string& text() const { return text_; }

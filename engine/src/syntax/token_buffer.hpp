@@ -1,0 +1,72 @@
+#pragma once
+
+// The parser's form of tokens: one flat array in which every group is followed by its contents,
+// instead of a tree of vectors. The lexer writes it straight from the text, and a
+// `TokenSequence` is flattened into one in a single pass; texts are views, into the lexed text
+// or into the sequence's own strings, so neither must go before the buffer.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "syntax/tokens.hpp"
+
+namespace tamro::syntax {
+
+struct FlatToken {
+  TokenKind kind = TokenKind::Punct;
+  Delimiter delimiter = Delimiter::None;  // Group
+  Spacing spacing = Spacing::Alone;       // Punct
+  char punct = 0;                         // Punct
+  Span span;
+  std::uint32_t end = 0;       // index past this token and, for a group, its contents
+  std::uint32_t children = 0;  // Group: the tokens directly inside it
+  std::string_view text;       // Ident (with "r#" when raw) and Literal (source text)
+  // Group: the group this one was flattened from (null for lexed tokens).
+  const TokenTree* tree = nullptr;
+
+  bool is_ident() const { return kind == TokenKind::Ident; }
+  bool is_ident(std::string_view t) const { return kind == TokenKind::Ident && text == t; }
+  bool is_punct() const { return kind == TokenKind::Punct; }
+  bool is_punct(char c) const { return kind == TokenKind::Punct && punct == c; }
+  bool is_literal() const { return kind == TokenKind::Literal; }
+  bool is_group() const { return kind == TokenKind::Group; }
+  bool is_group(Delimiter d) const { return kind == TokenKind::Group && delimiter == d; }
+};
+
+class TokenBuffer {
+ public:
+  TokenBuffer() = default;
+  // Moves only: the records may point into the buffer's own texts.
+  TokenBuffer(const TokenBuffer&) = delete;
+  TokenBuffer& operator=(const TokenBuffer&) = delete;
+  TokenBuffer(TokenBuffer&&) = default;
+  TokenBuffer& operator=(TokenBuffer&&) = default;
+  // Views into `tokens`, which must outlive the buffer and stay unchanged, except that
+  // `take_group` may empty the groups of a sequence handed over as an rvalue.
+  explicit TokenBuffer(const TokenSequence& tokens);
+  explicit TokenBuffer(TokenSequence&& tokens) = delete;
+  static TokenBuffer taking_groups_of(TokenSequence& tokens);
+
+  std::uint32_t size() const { return static_cast<std::uint32_t>(tokens_.size()); }
+  const FlatToken& operator[](std::uint32_t i) const { return tokens_[i]; }
+  // The tokens of `[begin, end)` (whole groups) as a sequence.
+  TokenSequence sequence(std::uint32_t begin, std::uint32_t end) const;
+  // The contents of the group at `index`; moved out of the flattened sequence when the buffer
+  // may take them, copied otherwise.
+  TokenSequence group_contents(std::uint32_t index, bool take) const;
+
+  // For the lexer: the records, and texts that exist nowhere in the source (doc comments).
+  std::vector<FlatToken>& records() { return tokens_; }
+  std::vector<std::string>& owned_texts() { return owned_texts_; }
+
+ private:
+  void flatten(const TokenSequence& tokens);
+
+  std::vector<FlatToken> tokens_;
+  std::vector<std::string> owned_texts_;
+  bool may_take_ = false;
+};
+
+}  // namespace tamro::syntax
