@@ -25,7 +25,10 @@ fn meta_fragments_inside_tamro_attributes_are_read() {
     assert_tokens(
         &Renamed { value: 1, other: 2 },
         &[
-            Token::Struct { name: "Outer", len: 2 },
+            Token::Struct {
+                name: "Outer",
+                len: 2,
+            },
             Token::Str("v"),
             Token::U8(1),
             Token::Str("other"),
@@ -36,7 +39,10 @@ fn meta_fragments_inside_tamro_attributes_are_read() {
     tamro_test::assert_de_tokens(
         &Renamed { value: 1, other: 2 },
         &[
-            Token::Struct { name: "Outer", len: 2 },
+            Token::Struct {
+                name: "Outer",
+                len: 2,
+            },
             Token::Str("w"),
             Token::U8(2),
             Token::Str("v"),

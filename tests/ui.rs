@@ -10,15 +10,11 @@
 //! files from the current output (review them before committing); `TAMRO_UI_FILTER=text` runs
 //! only the cases whose path contains the text.
 
-mod json;
+mod support;
 
-use json::Json;
 use std::fmt::Write as _;
 use std::path::{Path, PathBuf};
-use std::process::Command;
-use std::sync::atomic::{AtomicUsize, Ordering};
-use std::sync::Mutex;
-use std::time::SystemTime;
+use support::{display_path, run_parallel, scratch_dir, Artifacts, Diagnostic};
 
 const CASE_DIR: &str = concat!(env!("CARGO_MANIFEST_DIR"), "/tests/ui");
 
@@ -38,7 +34,7 @@ fn ui() {
         CASE_DIR
     );
 
-    let out_dir = scratch_dir();
+    let out_dir = scratch_dir("ui");
     let outcomes = run_parallel(&cases, |case| compile_case(&artifacts, &out_dir, case));
     let _ = std::fs::remove_dir_all(&out_dir);
 
@@ -87,78 +83,6 @@ fn ui() {
     }
 }
 
-/// The derive and the runtime that cargo built for this test binary: they sit beside it in
-/// `deps/`. Older builds with other hashes may sit there too; the newest is the one cargo just
-/// built or found fresh, since a rebuild always refreshes it.
-struct Artifacts {
-    deps: PathBuf,
-    derive: PathBuf,
-    runtime: PathBuf,
-    rustc: PathBuf,
-}
-
-impl Artifacts {
-    fn locate() -> Self {
-        let exe = std::env::current_exe().expect("path of the test binary");
-        let deps = exe
-            .parent()
-            .expect("the test binary lives in a directory")
-            .to_path_buf();
-        let derive_prefix = format!("{}tamro_derive-", std::env::consts::DLL_PREFIX);
-        let derive = newest(&deps, &derive_prefix, std::env::consts::DLL_SUFFIX);
-        let runtime = newest(&deps, "libtamro-", ".rlib");
-        let rustc = std::env::var_os("RUSTC")
-            .map(PathBuf::from)
-            .unwrap_or_else(|| "rustc".into());
-        Artifacts {
-            deps,
-            derive,
-            runtime,
-            rustc,
-        }
-    }
-}
-
-fn newest(dir: &Path, prefix: &str, suffix: &str) -> PathBuf {
-    let mut best: Option<(SystemTime, PathBuf)> = None;
-    for entry in
-        std::fs::read_dir(dir).unwrap_or_else(|e| panic!("cannot list {}: {}", dir.display(), e))
-    {
-        let entry = entry.expect("directory entry");
-        let name = entry.file_name();
-        let name = name.to_string_lossy();
-        if !(name.starts_with(prefix) && name.ends_with(suffix)) {
-            continue;
-        }
-        let modified = entry
-            .metadata()
-            .and_then(|m| m.modified())
-            .unwrap_or(SystemTime::UNIX_EPOCH);
-        if best.as_ref().is_none_or(|(time, _)| modified > *time) {
-            best = Some((modified, entry.path()));
-        }
-    }
-    match best {
-        Some((_, path)) => path,
-        None => panic!(
-            "no {}*{} in {}; is this test run by cargo?",
-            prefix,
-            suffix,
-            dir.display()
-        ),
-    }
-}
-
-fn scratch_dir() -> PathBuf {
-    let base = option_env!("CARGO_TARGET_TMPDIR")
-        .map(PathBuf::from)
-        .unwrap_or_else(std::env::temp_dir);
-    let dir = base.join(format!("tamro-ui-{}", std::process::id()));
-    std::fs::create_dir_all(&dir)
-        .unwrap_or_else(|e| panic!("cannot create {}: {}", dir.display(), e));
-    dir
-}
-
 fn collect_cases(dir: &Path, cases: &mut Vec<PathBuf>) {
     let Ok(entries) = std::fs::read_dir(dir) else {
         return;
@@ -173,42 +97,6 @@ fn collect_cases(dir: &Path, cases: &mut Vec<PathBuf>) {
     }
 }
 
-fn display_path(path: &Path) -> String {
-    let root = Path::new(env!("CARGO_MANIFEST_DIR"));
-    path.strip_prefix(root)
-        .unwrap_or(path)
-        .display()
-        .to_string()
-}
-
-/// Runs `job` over all items on as many threads as the machine has cores; results keep the
-/// order of the items.
-fn run_parallel<T: Sync, R: Send>(items: &[T], job: impl Fn(&T) -> R + Sync) -> Vec<R> {
-    let threads = std::thread::available_parallelism()
-        .map_or(4, |n| n.get())
-        .min(items.len().max(1));
-    let next = AtomicUsize::new(0);
-    let results: Mutex<Vec<Option<R>>> = Mutex::new((0..items.len()).map(|_| None).collect());
-    std::thread::scope(|scope| {
-        for _ in 0..threads {
-            scope.spawn(|| loop {
-                let index = next.fetch_add(1, Ordering::Relaxed);
-                let Some(item) = items.get(index) else { break };
-                let result = job(item);
-                results
-                    .lock()
-                    .expect("no job panics while holding the lock")[index] = Some(result);
-            });
-        }
-    });
-    results
-        .into_inner()
-        .expect("results")
-        .into_iter()
-        .map(|r| r.expect("every item ran"))
-        .collect()
-}
-
 fn compile_case(artifacts: &Artifacts, out_dir: &Path, case: &Path) -> Result<String, String> {
     let stem = case.file_stem().expect("case file name").to_string_lossy();
     let crate_name: String = stem
@@ -216,40 +104,25 @@ fn compile_case(artifacts: &Artifacts, out_dir: &Path, case: &Path) -> Result<St
         .map(|c| if c.is_ascii_alphanumeric() { c } else { '_' })
         .collect();
     let relative = display_path(case).replace(['/', '\\'], "_");
-    let output = Command::new(&artifacts.rustc)
-        .arg(case)
-        .args([
-            "--edition=2021",
-            "--crate-type=lib",
-            "--emit=metadata",
-            "--error-format=json",
-        ])
-        .arg(format!("--crate-name=ui_{}", crate_name))
+    let output = artifacts
+        .rustc(case, &format!("ui_{}", crate_name))
+        .args(["--crate-type=lib", "--emit=metadata", "--error-format=json"])
         .arg("-o")
         .arg(out_dir.join(format!("{}.rmeta", relative)))
-        .arg("-L")
-        .arg(format!("dependency={}", artifacts.deps.display()))
-        .arg("--extern")
-        .arg(format!("tamro_derive={}", artifacts.derive.display()))
-        .arg("--extern")
-        .arg(format!("tamro={}", artifacts.runtime.display()))
         .args(["-A", "dead_code"])
         .output()
         .map_err(|e| format!("cannot run {}: {}", artifacts.rustc.display(), e))?;
     let stderr = String::from_utf8_lossy(&output.stderr);
+    let (diagnostics, other_lines) = support::parse_diagnostics(&stderr)?;
     let mut rendered = String::new();
-    let mut saw_error = false;
-    for line in stderr.lines() {
-        if !line.starts_with('{') {
-            // Not a diagnostic: text the derive printed, or a compiler crash. Either belongs in
-            // the comparison rather than being dropped.
-            let _ = writeln!(rendered, "stderr: {}", line);
-            continue;
-        }
-        let diagnostic =
-            json::parse(line).map_err(|e| format!("bad diagnostic json ({}): {}", e, line))?;
-        saw_error |= diagnostic.get("level").and_then(Json::as_str) == Some("error");
-        render_diagnostic(&diagnostic, case, &mut rendered);
+    // Not a diagnostic: text the derive printed, or a compiler crash. Either belongs in the
+    // comparison rather than being dropped.
+    for line in other_lines {
+        let _ = writeln!(rendered, "stderr: {}", line);
+    }
+    let saw_error = diagnostics.iter().any(|d| d.level == "error");
+    for diagnostic in &diagnostics {
+        render_diagnostic(diagnostic, case, &mut rendered);
     }
     if !output.status.success() && !saw_error {
         let _ = writeln!(
@@ -261,41 +134,27 @@ fn compile_case(artifacts: &Artifacts, out_dir: &Path, case: &Path) -> Result<St
     Ok(rendered)
 }
 
-/// Appends the normalised lines of one diagnostic; summaries ("aborting due to ...", "N warnings
-/// emitted") and failure notes are left out.
-fn render_diagnostic(diagnostic: &Json, case: &Path, out: &mut String) {
-    let level = diagnostic.get("level").and_then(Json::as_str).unwrap_or("");
-    let message = diagnostic
-        .get("message")
-        .and_then(Json::as_str)
-        .unwrap_or("");
-    if level == "failure-note" || is_summary(message) {
+/// Appends the normalised lines of one diagnostic; summaries and failure notes are left out.
+fn render_diagnostic(diagnostic: &Diagnostic, case: &Path, out: &mut String) {
+    if diagnostic.is_noise() {
         return;
     }
+    let level = &diagnostic.level;
     let code = diagnostic
-        .get("code")
-        .and_then(|code| code.get("code"))
-        .and_then(Json::as_str)
+        .code
+        .as_ref()
         .map(|code| format!("[{}]", code))
         .unwrap_or_default();
-    let message = message.replace('\n', "\\n");
-    let spans = diagnostic
-        .get("spans")
-        .and_then(Json::as_array)
-        .unwrap_or(&[]);
-    let primary: Vec<&Json> = spans
-        .iter()
-        .filter(|span| span.get("is_primary").and_then(Json::as_bool) == Some(true))
-        .collect();
-    if primary.is_empty() {
+    let message = diagnostic.message.replace('\n', "\\n");
+    if diagnostic.primary.is_empty() {
         let _ = writeln!(out, "{}{}: {}", level, code, message);
     }
-    for span in primary {
-        let file = span.get("file_name").and_then(Json::as_str).unwrap_or("");
-        let prefix = if Path::new(file) == case {
+    for span in &diagnostic.primary {
+        let span = &span.at;
+        let prefix = if Path::new(&span.file) == case {
             String::new()
         } else {
-            format!("{}:", display_path(Path::new(file)))
+            format!("{}:", display_path(Path::new(&span.file)))
         };
         let _ = writeln!(
             out,
@@ -309,36 +168,18 @@ fn render_diagnostic(diagnostic: &Json, case: &Path, out: &mut String) {
     }
     // Where the case's own source is labelled beside the primary span (the field or path a
     // generated call was attributed to), the label is part of what the user sees.
-    for span in spans {
-        let file = span.get("file_name").and_then(Json::as_str).unwrap_or("");
-        let label = span.get("label").and_then(Json::as_str);
-        if span.get("is_primary").and_then(Json::as_bool) == Some(true) || Path::new(file) != case {
-            continue;
-        }
-        if let Some(label) = label {
+    for (span, label) in &diagnostic.labels {
+        if Path::new(&span.file) == case {
             let _ = writeln!(out, "  {}: label: {}", span_range(span), label);
         }
     }
 }
 
-fn span_range(span: &Json) -> String {
-    let number = |key: &str| span.get(key).and_then(Json::as_u64).unwrap_or(0);
+fn span_range(span: &support::SpanAt) -> String {
     format!(
         "{}:{}-{}:{}",
-        number("line_start"),
-        number("column_start"),
-        number("line_end"),
-        number("column_end")
+        span.line_start, span.column_start, span.line_end, span.column_end
     )
-}
-
-fn is_summary(message: &str) -> bool {
-    if message.starts_with("aborting due to") {
-        return true;
-    }
-    let mut words = message.split(' ');
-    let count = words.next().is_some_and(|w| w.parse::<u64>().is_ok());
-    count && matches!(words.next(), Some("warning" | "warnings")) && words.next() == Some("emitted")
 }
 
 /// A line diff by longest common subsequence; cases have few lines, so quadratic is fine.
@@ -387,6 +228,6 @@ fn summaries_are_recognised() {
         ("unused variable: `x`", false),
         ("warning emitted", false),
     ] {
-        assert_eq!(is_summary(message), summary, "{}", message);
+        assert_eq!(support::is_summary(message), summary, "{}", message);
     }
 }

@@ -27,10 +27,6 @@ struct FormCase {
   std::vector<const char*> absent;
 };
 
-constexpr const char* kAdjacentSeedValue =
-    "__Seed{variant:__field,marker:_tamro::__private229::PhantomData,lifetime:_tamro::__"
-    "private229::PhantomData,}";
-
 TEST(DeEnumForms, every_tagging_mode_emits_its_exact_tokens) {
   const std::vector<FormCase> cases = {
       {"a tagged head is one closure between the buffering and the untagged attempts",

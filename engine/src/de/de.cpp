@@ -76,6 +76,18 @@ bool wants_transparent_default_bound(const FieldAttrs& field, const VariantAttrs
          (field.skips_deserializing() && field.default_kind().is_absent());
 }
 
+// `Self::Value` of a `remote` item, which its container default builds: the foreign type path
+// with the item's parameters as arguments (as the visitor's `Value` writes it), not the item.
+syntax::SyntaxType remote_value_type(const Container& container) {
+  syntax::SyntaxPath path = gen::container_type_path(container);
+  if (!container.generics->params.empty()) {
+    syntax::SyntaxType local = gen::container_type_with_params(container);
+    path.segments.back().arguments =
+        std::move(local.as<syntax::TypePath>()->path.segments[0].arguments);
+  }
+  return syntax::SyntaxType(syntax::TypePath{std::nullopt, std::move(path)});
+}
+
 GenericParams bounded_de_generics(const Container& container, const BorrowMode& mode) {
   const ContainerAttrs& attrs = container.attributes;
   GenericParams generics = gen::strip_param_defaults(*container.generics);
@@ -87,7 +99,9 @@ GenericParams bounded_de_generics(const Container& container, const BorrowMode& 
   }
   const syntax::SyntaxPath default_path = gen::parse_bound_path("PRIVATE::Default");
   if (attrs.default_kind().is_type_default()) {
-    generics = gen::bound_container_type(container, generics, default_path);
+    generics = attrs.remote_path() == nullptr
+                   ? gen::bound_container_type(container, generics, default_path)
+                   : gen::bound_type(generics, remote_value_type(container), default_path);
   }
   const syntax::SyntaxPath deserialize_path = gen::parse_bound_path(
       mode.is_static() ? "_tamro::Deserialize<'static>" : "_tamro::Deserialize<'de>");

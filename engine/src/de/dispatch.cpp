@@ -22,7 +22,7 @@ bool is_phantom_data_type(const syntax::SyntaxType& type) {
 }
 
 TokenSequence transparent_member_init(const Field& field, const Field& transparent_field) {
-  const syntax::TokenTree member = gen::member_token(field.member);
+  const syntax::TokenTree member = gen::call_site_member_token(field.member);
   if (&field == &transparent_field) {
     return gen::quote("#member: __transparent", {{"member", member}});
   }

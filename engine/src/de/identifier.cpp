@@ -106,6 +106,15 @@ CodeFragment de_declared_identifier_body(const DeTarget& target,
     if (last.attributes.is_other_variant()) {
       ordinary = variants.size() - 1;
       fallthrough = target.quote("PRIVATE::Ok(#value_path::#last)", {{"last", last.identifier}});
+    } else if (last.shape == internals::Shape::Newtype &&
+               last.fields.front().attributes.skips_deserializing()) {
+      // A skipped field takes its default, as it does everywhere else: the unmatched name is
+      // not handed over, so nothing borrows it for a lifetime the impl does not declare.
+      ordinary = variants.size() - 1;
+      fallthrough =
+          target.quote("PRIVATE::Ok(#value_path::#last(#absent))",
+                       {{"last", last.identifier},
+                        {"absent", absent_field_expr(last.fields.front(), attrs).as_expression()}});
     } else if (last.shape == internals::Shape::Newtype) {
       ordinary = variants.size() - 1;
       fallthrough = newtype_identifier_fallthrough(target, last.identifier, "__value");

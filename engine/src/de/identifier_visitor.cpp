@@ -1,7 +1,7 @@
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -67,11 +67,10 @@ TokenSequence identifier_index_arm(const TokenSequence& value_path, std::size_t 
 // The string and byte-string arms of one entry, one per alias that no earlier entry accepts: the
 // earlier arm would apply anyway, and an unreachable arm warns in the user's crate.
 void identifier_name_arms(const TokenSequence& value_path, const IdentifierEntry& entry,
-                          std::vector<std::string_view>& seen, TokenSequence& str_arms,
+                          std::unordered_set<std::string_view>& seen, TokenSequence& str_arms,
                           TokenSequence& bytes_arms) {
   for (const internals::SpannedName& alias : *entry.aliases) {
-    if (std::find(seen.begin(), seen.end(), alias.text) != seen.end()) continue;
-    seen.push_back(alias.text);
+    if (!seen.insert(alias.text).second) continue;
     constexpr std::string_view arm = "#literal => PRIVATE::Ok(#value_path::#ident),";
     str_arms.append(gen::quote(arm, {{"literal", gen::name_literal(alias)},
                                      {"value_path", value_path},
@@ -166,7 +165,7 @@ CodeFragment make_identifier_visitor_methods(const std::vector<IdentifierEntry>&
   }
   TokenSequence str_arms;
   TokenSequence bytes_arms;
-  std::vector<std::string_view> seen;
+  std::unordered_set<std::string_view> seen;
   for (const IdentifierEntry& entry : entries) {
     identifier_name_arms(spec.value_path, entry, seen, str_arms, bytes_arms);
   }

@@ -112,7 +112,7 @@ TokenSequence flatten_field_stmt(const Field& field, const syntax::Identifier& b
 
 TokenSequence result_member_init(const Field& field, const syntax::Identifier& binding,
                                  const ContainerAttrs& attrs) {
-  const syntax::TokenTree member = gen::member_token(field.member);
+  const syntax::TokenTree member = gen::call_site_member_token(field.member);
   if (is_skipped_field(field)) {
     return gen::quote(
         "#member: #absent",

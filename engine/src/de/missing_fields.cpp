@@ -28,7 +28,7 @@ CodeFragment absent_field_expr(const Field& field, const ContainerAttrs& attrs) 
   }
   if (!attrs.default_kind().is_absent()) {
     return CodeFragment::expression(
-        gen::quote("__default.#member", {{"member", gen::member_token(field.member)}}));
+        gen::quote("__default.#member", {{"member", gen::call_site_member_token(field.member)}}));
   }
   const syntax::TokenTree name = gen::name_literal(field_attrs.naming().name_when_deserializing());
   if (field_attrs.deserialize_with_path() != nullptr) {
@@ -113,7 +113,7 @@ TokenSequence variant_rebuild_closure(const DeTarget& target, const Variant& var
     values.push_back(single ? source
                             : gen::quote("#source.#index",
                                          {{"source", source}, {"index", gen::unsuffixed_lit(i)}}));
-    members.emplace_back().push(gen::member_token(variant.fields[i].member));
+    members.emplace_back().push(gen::call_site_member_token(variant.fields[i].member));
   }
   switch (variant.shape) {
     case Shape::Struct:

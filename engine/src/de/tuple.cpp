@@ -78,7 +78,7 @@ TokenSequence absent_seq_element_expr(std::size_t index, const Field& field,
     return default_path_call(*path);
   }
   if (!attrs.default_kind().is_absent()) {
-    return gen::quote("__default.#member", {{"member", gen::member_token(field.member)}});
+    return gen::quote("__default.#member", {{"member", gen::call_site_member_token(field.member)}});
   }
   return gen::quote("return PRIVATE::Err(_tamro::de::Error::invalid_length(#index, &#expecting))",
                     {{"index", syntax::usize_lit(index)}, {"expecting", expecting}});
@@ -145,7 +145,7 @@ CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget&
   std::vector<syntax::Identifier> bindings;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     out.append(seq_element_binding(target, fields[i], i, element, attrs, expecting_seq));
-    members.emplace_back().push(gen::member_token(fields[i].member));
+    members.emplace_back().push(gen::call_site_member_token(fields[i].member));
     bindings.push_back(gen::numbered_field_ident(i));
   }
   TokenSequence result = is_struct

@@ -216,12 +216,15 @@ GenericParams bound_used_type_params(const Container& container, const GenericPa
   return out;
 }
 
+GenericParams bound_type(const GenericParams& generics, SyntaxType type, const SyntaxPath& bound) {
+  GenericParams out = generics;
+  out.make_where_clause().predicates.push(type_bound_predicate(std::move(type), bound));
+  return out;
+}
+
 GenericParams bound_container_type(const Container& container, const GenericParams& generics,
                                    const SyntaxPath& bound) {
-  GenericParams out = generics;
-  out.make_where_clause().predicates.push(
-      type_bound_predicate(container_type_with_params(container), bound));
-  return out;
+  return bound_type(generics, container_type_with_params(container), bound);
 }
 
 SyntaxType container_type_with_params(const Container& container) {

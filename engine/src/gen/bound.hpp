@@ -49,6 +49,10 @@ syntax::GenericParams bound_used_type_params(const internals::Container& contain
                                              FieldBoundFilter filter,
                                              const syntax::SyntaxPath& bound);
 
+// With a where clause and `TYPE: BOUND`.
+syntax::GenericParams bound_type(const syntax::GenericParams& generics, syntax::SyntaxType type,
+                                 const syntax::SyntaxPath& bound);
+
 // With a where clause and `Ident<params...>: BOUND`. Panics with "Tamro does not support const
 // generics yet" on a const parameter.
 syntax::GenericParams bound_container_type(const internals::Container& container,

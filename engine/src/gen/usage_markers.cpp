@@ -35,11 +35,7 @@ std::vector<Identifier> placeholders(const std::vector<Field>& fields) {
 std::vector<TokenSequence> members(const std::vector<Field>& fields) {
   std::vector<TokenSequence> out;
   out.reserve(fields.size());
-  for (const Field& field : fields) {
-    TokenSequence member;
-    member.push(member_token(field.member));
-    out.push_back(std::move(member));
-  }
+  for (const Field& field : fields) out.emplace_back().push(call_site_member_token(field.member));
   return out;
 }
 

@@ -39,6 +39,12 @@ TokenTree member_token(const internals::FieldMember& member) {
   return t;
 }
 
+TokenTree call_site_member_token(const internals::FieldMember& member) {
+  TokenTree t = member_token(member);
+  t.span = Span::call_site();
+  return t;
+}
+
 TokenTree unsuffixed_lit(std::uint64_t value, Span span) {
   TokenTree t;
   t.kind = syntax::TokenKind::Literal;

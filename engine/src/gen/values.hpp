@@ -20,6 +20,12 @@ syntax::TokenTree name_literal(const internals::SpannedName& name);
 // integer of its position at the call site: `a`, `r#type`, `0`.
 syntax::TokenTree member_token(const internals::FieldMember& member);
 
+// The same member at the call site, for the uses the derive makes of a field (building the
+// value, reading a container default, the usage markers): rustc reports a use of a
+// `#[deprecated]` field by the use's span, and at the field's own span inside a `macro_rules!`
+// item it reports every such use.
+syntax::TokenTree call_site_member_token(const internals::FieldMember& member);
+
 // `0`, `1`, ... without suffix.
 syntax::TokenTree unsuffixed_lit(std::uint64_t value,
                                  syntax::Span span = syntax::Span::call_site());

@@ -82,7 +82,7 @@ CodeFragment ser_adjacent_variant_body(const SerTarget& target, const Variant& v
   WrapperGenerics generics = wrapper_generics(target, !bindings.empty());
   return CodeFragment::statement_block(target.quote(R"rs(
     #[doc(hidden)]
-    struct __AdjacentlyTagged #params #where_clause {
+    struct __AdjacentlyTagged #wig #where_clause {
         data: (#(&'__a #types,)*),
         phantom: PRIVATE::PhantomData<#ty>,
     }
@@ -110,8 +110,7 @@ CodeFragment ser_adjacent_variant_body(const SerTarget& target, const Variant& v
         })?;
     _tamro::ser::SerializeStruct::end(__struct)
   )rs",
-                                                    {{"params", std::move(generics.params)},
-                                                     {"types", std::move(types)},
+                                                    {{"types", std::move(types)},
                                                      {"wig", std::move(generics.impl_generics)},
                                                      {"wtg", std::move(generics.type_generics)},
                                                      {"bindings", std::move(bindings)},

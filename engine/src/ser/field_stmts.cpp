@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "gen/values.hpp"
@@ -99,10 +101,31 @@ TokenSequence length_term(const SerTarget& target, const Field& field, TokenSequ
                       {{"skip", *skip_if}, {"value", std::move(value)}});
 }
 
+// rustc parses a sum one nesting level per term, and a sum of some thousands of terms overflows
+// its stack; past this many terms the sum is written as parenthesised sums of this many, nested
+// as often as needed.
+constexpr std::size_t kMaxSumTerms = 256;
+
+std::vector<TokenSequence> shallow_sum_terms(const SerTarget& target,
+                                             std::vector<TokenSequence> terms) {
+  while (terms.size() > kMaxSumTerms) {
+    std::vector<TokenSequence> sums;
+    for (std::size_t first = 0; first < terms.size(); first += kMaxSumTerms) {
+      const std::size_t last = std::min(first + kMaxSumTerms, terms.size());
+      std::vector<TokenSequence> chunk(std::make_move_iterator(terms.begin() + first),
+                                       std::make_move_iterator(terms.begin() + last));
+      sums.push_back(target.quote("(#(#chunk)+*)", {{"chunk", std::move(chunk)}}));
+    }
+    terms = std::move(sums);
+  }
+  return terms;
+}
+
 TokenSequence fold_length(const SerTarget& target, TokenSequence start,
                           std::vector<TokenSequence> terms) {
-  return target.quote("#start #(+ #terms)*",
-                      {{"start", std::move(start)}, {"terms", std::move(terms)}});
+  return target.quote(
+      "#start #(+ #terms)*",
+      {{"start", std::move(start)}, {"terms", shallow_sum_terms(target, std::move(terms))}});
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ CodeFragment ser_flatten_variant_body(const StructVariantForm& form, const SerTa
   return CodeFragment::statement_block(
       target.quote(R"rs(
     #[doc(hidden)]
-    struct __EnumFlatten #params #where_clause {
+    struct __EnumFlatten #wig #where_clause {
         data: (#(&'__a #types,)*),
         phantom: PRIVATE::PhantomData<#ty>,
     }
@@ -82,8 +82,7 @@ CodeFragment ser_flatten_variant_body(const StructVariantForm& form, const SerTa
             phantom: PRIVATE::PhantomData::<#ty>,
         })
   )rs",
-                   {{"params", std::move(generics.params)},
-                    {"types", std::move(types)},
+                   {{"types", std::move(types)},
                     {"wig", std::move(generics.impl_generics)},
                     {"wtg", std::move(generics.type_generics)},
                     {"members", std::move(members)},

@@ -122,10 +122,10 @@ syntax::TokenSequence make_variant_serialize_with_wrapper(const SerTarget& targe
                                                           const internals::Variant& variant);
 
 // The generics of a hidden type that holds references into the serialized value: the target's,
-// with the lifetime `'__a` first when it holds any.
+// with the lifetime `'__a` first when it holds any. The type is declared with the impl view too:
+// a parameter default (kept on a const parameter) before a stripped one would not be trailing.
 struct WrapperGenerics {
-  syntax::TokenSequence params;         // every parameter as declared, with bounds
-  syntax::TokenSequence impl_generics;  // the impl view
+  syntax::TokenSequence impl_generics;  // the impl view: parameters with bounds, no defaults
   syntax::TokenSequence type_generics;  // the type-argument view
 };
 WrapperGenerics wrapper_generics(const SerTarget& target, bool holds_references);

@@ -16,8 +16,7 @@ WrapperGenerics wrapper_generics(const SerTarget& target, bool holds_references)
       holds_references ? gen::add_lifetime_to_params(target.bounded_generics, "'__a")
                        : target.bounded_generics;
   const syntax::SplitGenerics split = syntax::split_generics(generics);
-  return WrapperGenerics{syntax::to_tokens(generics), syntax::to_tokens(split.impl_params),
-                         syntax::to_tokens(split.type_args)};
+  return WrapperGenerics{syntax::to_tokens(split.impl_params), syntax::to_tokens(split.type_args)};
 }
 
 std::vector<syntax::Identifier> variant_field_bindings(const internals::Variant& variant) {
