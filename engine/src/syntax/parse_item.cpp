@@ -223,7 +223,7 @@ Result<Visibility> ParseStream::parse_visibility() {
   if (!pub) return vis;
   const FlatToken* g = peek();
   if (g != nullptr && g->is_group(Delimiter::Parenthesis) && g->children > 0) {
-    const FlatToken& first = (*tokens_)[pos_ + 1];
+    const FlatToken& first = records_[pos_ + 1];
     const bool scope_word = g->children == 1 && (first.is_ident("crate") ||
                                                  first.is_ident("self") || first.is_ident("super"));
     if (scope_word || first.is_ident("in")) {

@@ -129,13 +129,19 @@ bool is_keyword(std::string_view text) {
 }
 
 ParseStream::ParseStream(const TokenBuffer& tokens)
-    : tokens_(&tokens), end_(tokens.size()), end_span_(last_token_span(tokens)) {}
+    : tokens_(&tokens),
+      records_(tokens.size() > 0 ? &tokens[0] : nullptr),
+      end_(tokens.size()),
+      end_span_(last_token_span(tokens)) {}
 
 ParseStream::ParseStream(const TokenBuffer& tokens, Span end_span)
-    : tokens_(&tokens), end_(tokens.size()), end_span_(end_span) {}
+    : tokens_(&tokens),
+      records_(tokens.size() > 0 ? &tokens[0] : nullptr),
+      end_(tokens.size()),
+      end_span_(end_span) {}
 
 ParseStream ParseStream::inner(std::uint32_t index) const {
-  const FlatToken& group = (*tokens_)[index];
+  const FlatToken& group = records_[index];
   ParseStream inner(*tokens_, group.span);
   inner.pos_ = index + 1;
   inner.end_ = group.end;
@@ -155,7 +161,7 @@ TokenSequence ParseStream::tokens_since(std::size_t start) const {
 }
 
 TokenSequence ParseStream::group_tokens(const FlatToken& group) const {
-  return tokens_->group_contents(static_cast<std::uint32_t>(&group - &(*tokens_)[0]), false);
+  return tokens_->group_contents(static_cast<std::uint32_t>(&group - records_), false);
 }
 
 bool ParseStream::punct_matches(std::string_view op) const {

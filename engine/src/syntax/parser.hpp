@@ -42,26 +42,30 @@ class ParseStream {
 
   bool is_empty() const { return pos_ >= end_; }
   // The current token and the ones after it (a group counts as one); null past the end.
-  // Defined here (like the other one-token tests below) because every grammar rule asks it
-  // several times per token.
-  const FlatToken* peek(std::size_t ahead = 0) const {
+  // Defined here (like the other one-token tests below) because every grammar rule asks them
+  // several times per token; the common case of no look-ahead has no loop.
+  const FlatToken* peek() const { return pos_ < end_ ? &records_[pos_] : nullptr; }
+  const FlatToken* peek(std::size_t ahead) const {
     std::uint32_t i = pos_;
-    for (; ahead > 0 && i < end_; --ahead) i = (*tokens_)[i].end;
-    return i < end_ ? &(*tokens_)[i] : nullptr;
+    for (; ahead > 0 && i < end_; --ahead) i = records_[i].end;
+    return i < end_ ? &records_[i] : nullptr;
   }
   // The span of the current token, or the end span when the stream is exhausted.
   Span current_span() const;
   Span end_span() const { return end_span_; }
-  void advance(std::size_t count = 1) {
-    for (; count > 0 && pos_ < end_; --count) {
+  void advance() {
+    if (pos_ < end_) {
       previous_ = pos_;
-      pos_ = (*tokens_)[pos_].end;
+      pos_ = records_[pos_].end;
     }
+  }
+  void advance(std::size_t count) {
+    for (; count > 0; --count) advance();
   }
   // Where the stream is, for `tokens_since` and for telling whether it moved.
   std::size_t position() const { return pos_; }
   // The last token this stream stepped over (a group as a whole), null before the first.
-  const FlatToken* previous() const { return previous_ != none ? &(*tokens_)[previous_] : nullptr; }
+  const FlatToken* previous() const { return previous_ != none ? &records_[previous_] : nullptr; }
   // Copies of the tokens from position `start` (of this same stream) up to the current one.
   TokenSequence tokens_since(std::size_t start) const;
   // The contents of `group`, a token of this stream, as tokens the tree keeps.
@@ -184,6 +188,7 @@ class ParseStream {
   static constexpr std::uint32_t none = UINT32_MAX;
 
   const TokenBuffer* tokens_;
+  const FlatToken* records_;  // those of `tokens_`
   std::uint32_t pos_ = 0;
   std::uint32_t end_ = 0;
   std::uint32_t previous_ = none;
