@@ -23,27 +23,29 @@ use std::thread;
 use std::time::SystemTime;
 
 /// Sources that compile best together, with what compiling them costs beyond their headers (in
-/// milliseconds of one core, g++ 12 at the flags below). The node sources generate the copy,
-/// move and destroy code that their parser instantiates anyway: together a pair costs about what
-/// the parser costs alone. A group holds one or more whole units of one folder; a source listed
-/// nowhere is a unit of its own, costed by its size (`BYTES_PER_MILLISECOND`). The costs only
-/// balance the groups: a stale one costs a little build time, nothing else.
+/// milliseconds of one core, g++ 12 at the flags below, measured one group at a time). The node
+/// sources generate the copy, move and destroy code that their parser instantiates anyway:
+/// together a pair costs about what the parser costs alone. A group holds one or more whole units
+/// of one folder; a source listed nowhere is a unit of its own, costed by its size
+/// (`BYTES_PER_MILLISECOND`). The costs only balance the groups: a stale one costs a little build
+/// time, nothing else.
 const UNITS: &[(&[&str], u64)] = &[
-    // Apart although they share much: together they would be the longest group by far.
-    (&["syntax/parse_type.cpp"], 1900),
+    // Each apart although they share much: the type parser alone is the costliest source, and
+    // the type nodes with the lexer made the longest group.
+    (&["syntax/parse_type.cpp"], 2200),
     (&["syntax/ast_type_nodes.cpp"], 1400),
     (
         &["syntax/parse_expr.cpp", "syntax/ast_expr_nodes.cpp"],
-        1800,
+        2100,
     ),
-    (&["syntax/parse_item.cpp", "syntax/ast.cpp"], 1800),
+    (&["syntax/parse_item.cpp", "syntax/ast.cpp"], 1700),
     (
         &[
             "syntax/printer.cpp",
             "syntax/quote.cpp",
             "syntax/tokens.cpp",
         ],
-        1750,
+        1600,
     ),
     (
         &[
@@ -60,7 +62,7 @@ const UNITS: &[(&[&str], u64)] = &[
             "syntax/literal.cpp",
             "syntax/unicode_tables.cpp",
         ],
-        900,
+        1250,
     ),
     (
         &[
@@ -69,7 +71,7 @@ const UNITS: &[(&[&str], u64)] = &[
             "internals/attr_types.cpp",
             "internals/respan.cpp",
         ],
-        1400,
+        1500,
     ),
     (
         &[
@@ -77,7 +79,7 @@ const UNITS: &[(&[&str], u64)] = &[
             "internals/attr_variant.cpp",
             "internals/attr_field.cpp",
         ],
-        1200,
+        1400,
     ),
     (
         &[
@@ -86,14 +88,27 @@ const UNITS: &[(&[&str], u64)] = &[
             "internals/ast.cpp",
             "internals/receiver.cpp",
         ],
-        1000,
+        1600,
     ),
+    // Generators whose templates cost far more than their size says.
+    (&["gen/bound.cpp"], 1800),
+    (&["gen/usage_markers.cpp"], 400),
+    (&["gen/const_block.cpp"], 300),
+    (&["gen/values.cpp"], 200),
+    (&["de/de.cpp"], 1300),
 ];
 const BYTES_PER_MILLISECOND: u64 = 30;
 
-/// What a group costs before its own code: parsing the headers its sources share (milliseconds
-/// of one core; about 0.7 s for the syntax layer's, 1.3 s for the generators').
-const HEADER_COST: u64 = 1000;
+/// What a group of `folder` costs before its own code: parsing the headers its sources share
+/// (milliseconds of one core): the syntax layer's, about a second; the generators' and the
+/// front end's, which add the attribute model and the token builder, about 1.3 s.
+fn header_cost(folder: &str) -> u64 {
+    match folder {
+        "syntax" => 1000,
+        "bridge" => 700,
+        _ => 1300,
+    }
+}
 
 /// One object to build: the generated group source and the sources it includes.
 struct Job {
@@ -133,6 +148,10 @@ fn main() {
         "-Og",
         "-g0",
         "-fPIC",
+        // Only the entry is called from outside the engine: the rest need no place in the
+        // dynamic symbol table, and the compiler emits less for them (about 5% off a group).
+        "-fvisibility=hidden",
+        "-fvisibility-inlines-hidden",
         "-Wall",
         "-Wextra",
         "-Wpedantic",
@@ -253,47 +272,62 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
     }
     folders.sort_by(|a, b| a.0.cmp(&b.0));
 
-    // The group time to aim at: the shortest for which the groups it takes, each paying the
-    // headers, keep every core about that long. A folder of cost C then takes about
-    // C / (time - HEADER_COST) groups: more groups would not end sooner, only cost more.
-    let cores = thread::available_parallelism().map_or(4, |n| n.get()) as u64;
-    let counts_for = |time: u64| -> Vec<usize> {
-        folders
-            .iter()
-            .map(|(_, units)| {
-                let cost: u64 = units.iter().map(|u| u.0).sum();
-                (cost.div_ceil(time - HEADER_COST) as usize).clamp(1, units.len())
-            })
-            .collect()
-    };
-    let engine_cost: u64 = folders
-        .iter()
-        .flat_map(|(_, units)| units.iter().map(|u| u.0))
-        .sum();
-    let costliest = folders
-        .iter()
-        .flat_map(|(_, units)| units.iter().map(|u| u.0))
-        .max();
-    let mut time = costliest.unwrap_or(0) + HEADER_COST + 1;
-    let mut counts = counts_for(time);
-    while (engine_cost + HEADER_COST * counts.iter().sum::<usize>() as u64) / cores > time {
-        time += 100;
-        counts = counts_for(time);
-    }
-    let mut jobs = Vec::new();
-    for ((folder, mut units), count) in folders.into_iter().zip(counts) {
-        // The costliest first, each into the cheapest group so far; ties by path keep it stable.
-        for unit in &mut units {
+    // The costliest unit first, ties by path, so that the split below is stable.
+    for (_, units) in &mut folders {
+        for unit in units.iter_mut() {
             unit.1.sort();
         }
         units.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(&b.1)));
-        let mut groups: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
-        for (unit_cost, members) in units {
-            let cheapest = (0..count).min_by_key(|&i| (groups[i].0, i)).unwrap();
-            groups[cheapest].0 += unit_cost;
-            groups[cheapest].1.extend(members);
+    }
+    // The grouping whose build ends soonest on these cores, run as `compile_all` runs it: from
+    // one group a folder, the folder of the costliest group takes one more group, until that
+    // group is a single unit. More groups than cores only add headers, fewer leave cores idle.
+    // Within 0.1 s of the soonest end, the fewest milliseconds in all win: fewer cores (or other
+    // builds on them) finish it sooner.
+    let cores = thread::available_parallelism().map_or(4, |n| n.get());
+    let mut counts = vec![1usize; folders.len()];
+    let mut best: Option<((u64, u64), Vec<Vec<Group>>)> = None;
+    loop {
+        let split: Vec<Vec<Group>> = folders
+            .iter()
+            .zip(&counts)
+            .map(|((_, units), &count)| split_folder(units, count))
+            .collect();
+        let weights: Vec<(u64, usize)> = folders
+            .iter()
+            .zip(&split)
+            .enumerate()
+            .flat_map(|(index, ((folder, _), groups))| {
+                groups
+                    .iter()
+                    .map(move |group| (header_cost(folder) + group.cost, index))
+            })
+            .collect();
+        let key = (
+            makespan(weights.iter().map(|w| w.0), cores).div_ceil(100),
+            weights.iter().map(|w| w.0).sum::<u64>(),
+        );
+        let costliest = weights.iter().copied().max().map(|(_, index)| index);
+        let costliest_group = costliest.and_then(|index| {
+            split[index]
+                .iter()
+                .max_by_key(|group| group.cost)
+                .map(|group| (index, group.units))
+        });
+        if best.as_ref().map_or(true, |(best_key, _)| key < *best_key) {
+            best = Some((key, split));
         }
-        for (index, (weight, mut group)) in groups.into_iter().enumerate() {
+        match costliest_group {
+            Some((index, units)) if units > 1 => counts[index] += 1,
+            _ => break,
+        }
+    }
+    let (_, split) = best.expect("at least one grouping");
+    let mut jobs = Vec::new();
+    for ((folder, _), groups) in folders.iter().zip(split) {
+        for (index, group) in groups.into_iter().enumerate() {
+            let weight = group.cost;
+            let mut group = group.members;
             group.sort();
             let unit = obj_dir.join(format!("{}-{}.cpp", folder, index));
             // Named as found through `-I engine/src`, with forward slashes on every system.
@@ -315,7 +349,7 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
             jobs.push(Job {
                 unit,
                 object,
-                weight,
+                weight: header_cost(folder) + weight,
                 members: names.join(", "),
             });
         }
@@ -332,6 +366,41 @@ fn add_unit<'a>(
         Some((_, units)) => units.push(unit),
         None => folders.push((folder, vec![unit])),
     }
+}
+
+/// A unity group in the making: what its units cost, their sources, how many units.
+#[derive(Clone, Default)]
+struct Group<'a> {
+    cost: u64,
+    members: Vec<&'a PathBuf>,
+    units: usize,
+}
+
+/// `units` (costliest first) in `count` groups: each unit into the cheapest group so far.
+fn split_folder<'a>(units: &[(u64, Vec<&'a PathBuf>)], count: usize) -> Vec<Group<'a>> {
+    let mut groups = vec![Group::default(); count.clamp(1, units.len().max(1))];
+    for (cost, members) in units {
+        let cheapest = (0..groups.len())
+            .min_by_key(|&i| (groups[i].cost, i))
+            .unwrap();
+        let group = &mut groups[cheapest];
+        group.cost += cost;
+        group.members.extend(members.iter().copied());
+        group.units += 1;
+    }
+    groups
+}
+
+/// When the last of jobs of these weights ends on `cores` workers that each take the next job,
+/// the heaviest first.
+fn makespan(weights: impl Iterator<Item = u64>, cores: usize) -> u64 {
+    let mut weights: Vec<u64> = weights.collect();
+    weights.sort_unstable_by(|a, b| b.cmp(a));
+    let mut ends = vec![0u64; cores.max(1)];
+    for weight in weights {
+        *ends.iter_mut().min().unwrap() += weight;
+    }
+    ends.into_iter().max().unwrap_or(0)
 }
 
 /// Every file under `dir`, sorted, with a rerun trigger for each file and directory.

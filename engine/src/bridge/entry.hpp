@@ -15,8 +15,12 @@ typedef void (*tamro_engine_sink)(void* context, const unsigned char* data, std:
 enum { tamro_derive_serialize = 0, tamro_derive_deserialize = 1 };
 enum { tamro_status_ok = 0, tamro_status_panicked = 1 };
 
-int tamro_engine_expand(std::uint32_t kind, const unsigned char* input, std::size_t input_length,
-                        tamro_engine_sink sink, void* context) noexcept;
+// Visible although the engine builds with hidden visibility: the one symbol called from outside.
+[[gnu::visibility("default")]] int tamro_engine_expand(std::uint32_t kind,
+                                                       const unsigned char* input,
+                                                       std::size_t input_length,
+                                                       tamro_engine_sink sink,
+                                                       void* context) noexcept;
 }
 
 namespace tamro::bridge {
