@@ -279,14 +279,14 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
         }
         units.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(&b.1)));
     }
-    // The grouping whose build ends soonest on these cores, run as `compile_all` runs it: from
-    // one group a folder, the folder of the costliest group takes one more group, until that
-    // group is a single unit. More groups than cores only add headers, fewer leave cores idle.
-    // Within 0.1 s of the soonest end, the fewest milliseconds in all win: fewer cores (or other
-    // builds on them) finish it sooner.
+    // The groupings a build could take, from one group a folder on: each step gives the folder of
+    // the costliest group one more group, until that group is a single unit. Of those whose
+    // build, run as `compile_all` runs it on these cores, ends within a tenth of the soonest, the
+    // one with the fewest milliseconds in all: more groups than cores only add headers, and the
+    // cores are rarely the build's alone (cargo compiles other crates beside it).
     let cores = thread::available_parallelism().map_or(4, |n| n.get());
     let mut counts = vec![1usize; folders.len()];
-    let mut best: Option<((u64, u64), Vec<Vec<Group>>)> = None;
+    let mut candidates: Vec<(u64, u64, Vec<Vec<Group>>)> = Vec::new(); // (end, total, groups)
     loop {
         let split: Vec<Vec<Group>> = folders
             .iter()
@@ -303,10 +303,8 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
                     .map(move |group| (header_cost(folder) + group.cost, index))
             })
             .collect();
-        let key = (
-            makespan(weights.iter().map(|w| w.0), cores).div_ceil(100),
-            weights.iter().map(|w| w.0).sum::<u64>(),
-        );
+        let end = makespan(weights.iter().map(|w| w.0), cores);
+        let total: u64 = weights.iter().map(|w| w.0).sum();
         let costliest = weights.iter().copied().max().map(|(_, index)| index);
         let costliest_group = costliest.and_then(|index| {
             split[index]
@@ -314,15 +312,18 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
                 .max_by_key(|group| group.cost)
                 .map(|group| (index, group.units))
         });
-        if best.as_ref().map_or(true, |(best_key, _)| key < *best_key) {
-            best = Some((key, split));
-        }
+        candidates.push((end, total, split));
         match costliest_group {
             Some((index, units)) if units > 1 => counts[index] += 1,
             _ => break,
         }
     }
-    let (_, split) = best.expect("at least one grouping");
+    let soonest = candidates.iter().map(|c| c.0).min().unwrap_or(0);
+    let (_, _, split) = candidates
+        .into_iter()
+        .filter(|c| c.0 <= soonest + soonest / 10)
+        .min_by_key(|c| c.1)
+        .expect("at least one grouping");
     let mut jobs = Vec::new();
     for ((folder, _), groups) in folders.iter().zip(split) {
         for (index, group) in groups.into_iter().enumerate() {
