@@ -392,6 +392,27 @@ class QuoteExpander {
   std::array<std::uint32_t, kMaxArgs> uses_{};
 };
 
+QuoteArg::QuoteArg(const TokenSequence& tokens) : value_(&tokens) {}
+QuoteArg::QuoteArg(TokenSequence&& tokens) : value_(std::move(tokens)) {}
+QuoteArg::QuoteArg(const std::optional<TokenSequence>& tokens)
+    : value_(tokens ? Value(&*tokens) : Value(Nothing{})) {}
+QuoteArg::QuoteArg(std::optional<TokenSequence>&& tokens)
+    : value_(tokens ? Value(std::move(*tokens)) : Value(Nothing{})) {}
+QuoteArg::QuoteArg(const TokenTree& token) : value_(&token) {}
+QuoteArg::QuoteArg(TokenTree&& token) : value_(std::move(token)) {}
+QuoteArg::QuoteArg(const Identifier& ident) : value_(&ident) {}
+QuoteArg::QuoteArg(Identifier&& ident) : value_(std::move(ident)) {}
+QuoteArg::QuoteArg(std::string_view text) : value_(Text{text}) {}
+QuoteArg::QuoteArg(const char* text) : value_(Text{text}) {}
+QuoteArg::QuoteArg(const std::string& text) : value_(Text{text}) {}
+QuoteArg::QuoteArg(Bool, bool value) : value_(value) {}
+QuoteArg::QuoteArg(Span span) : value_(span) {}
+QuoteArg::QuoteArg(const std::vector<TokenSequence>& list) : value_(&list) {}
+QuoteArg::QuoteArg(std::vector<TokenSequence>&& list) : value_(std::move(list)) {}
+QuoteArg::QuoteArg(const std::vector<Identifier>& list) : value_(&list) {}
+QuoteArg::QuoteArg(std::vector<Identifier>&& list) : value_(std::move(list)) {}
+QuoteArg::~QuoteArg() = default;
+
 void quote_into(TokenSequence& out, std::string_view tmpl, QuoteArgs args) {
   QuoteExpander(kEmptyFrame, tmpl, args).run(out, Span::call_site());
 }

@@ -48,45 +48,50 @@ namespace tamro::syntax {
 
 // One interpolated value. Lvalues are borrowed for the duration of the call and copied into the
 // output; rvalues are moved in, and moved out again when the template uses them once.
+// The constructors and the destructor are out of line, so that the many sources that build
+// arguments do not each instantiate them for the variant (about 5% of a generator's group).
 class QuoteArg {
  public:
   // Tokens as they are; an absent optional writes nothing.
-  QuoteArg(const TokenSequence& tokens) : value_(&tokens) {}
-  QuoteArg(TokenSequence&& tokens) : value_(std::move(tokens)) {}
-  QuoteArg(const std::optional<TokenSequence>& tokens)
-      : value_(tokens ? Value(&*tokens) : Value(Nothing{})) {}
-  QuoteArg(std::optional<TokenSequence>&& tokens)
-      : value_(tokens ? Value(std::move(*tokens)) : Value(Nothing{})) {}
+  QuoteArg(const TokenSequence& tokens);
+  QuoteArg(TokenSequence&& tokens);
+  QuoteArg(const std::optional<TokenSequence>& tokens);
+  QuoteArg(std::optional<TokenSequence>&& tokens);
   // One token, e.g. a literal from `usize_lit`.
-  QuoteArg(const TokenTree& token) : value_(&token) {}
-  QuoteArg(TokenTree&& token) : value_(std::move(token)) {}
-  QuoteArg(const Identifier& ident) : value_(&ident) {}
-  QuoteArg(Identifier&& ident) : value_(std::move(ident)) {}
+  QuoteArg(const TokenTree& token);
+  QuoteArg(TokenTree&& token);
+  QuoteArg(const Identifier& ident);
+  QuoteArg(Identifier&& ident);
   // Text becomes a string literal.
-  QuoteArg(std::string_view text) : value_(Text{text}) {}
-  QuoteArg(const char* text) : value_(Text{text}) {}
-  QuoteArg(const std::string& text) : value_(Text{text}) {}
+  QuoteArg(std::string_view text);
+  QuoteArg(const char* text);
+  QuoteArg(const std::string& text);
   // `true` or `false`. Only a real bool: no pointer or integer slips in here.
   template <std::same_as<bool> B>
-  QuoteArg(B value) : value_(value) {}
+  QuoteArg(B value) : QuoteArg(Bool{}, value) {}
   // A syntax node, printed with its original spans: `{"ty", field.type}`. Needs the printer's
   // `to_tokens` for the node's type in scope.
   template <class Node>
   requires requires(const Node& node, TokenSequence& out) { to_tokens(node, out); }
-  QuoteArg(const Node& node) : value_(TokenSequence()) {
+  QuoteArg(const Node& node) : QuoteArg(TokenSequence()) {
     to_tokens(node, std::get<TokenSequence>(value_));
   }
   // Only for `#@name(...)` runs.
-  QuoteArg(Span span) : value_(span) {}
+  QuoteArg(Span span);
   // Lists, for repetitions.
-  QuoteArg(const std::vector<TokenSequence>& list) : value_(&list) {}
-  QuoteArg(std::vector<TokenSequence>&& list) : value_(std::move(list)) {}
-  QuoteArg(const std::vector<Identifier>& list) : value_(&list) {}
-  QuoteArg(std::vector<Identifier>&& list) : value_(std::move(list)) {}
+  QuoteArg(const std::vector<TokenSequence>& list);
+  QuoteArg(std::vector<TokenSequence>&& list);
+  QuoteArg(const std::vector<Identifier>& list);
+  QuoteArg(std::vector<Identifier>&& list);
+  QuoteArg(const QuoteArg&) = delete;
+  QuoteArg& operator=(const QuoteArg&) = delete;
+  ~QuoteArg();
 
  private:
   friend class QuoteExpander;
   struct Nothing {};
+  struct Bool {};
+  QuoteArg(Bool, bool value);
   struct Text {
     std::string_view text;
   };
