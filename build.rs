@@ -33,19 +33,19 @@ const UNITS: &[(&[&str], u64)] = &[
     // Each apart although they share much: the type parser alone is the costliest source, and
     // the type nodes with the lexer made the longest group.
     (&["syntax/parse_type.cpp"], 2200),
-    (&["syntax/ast_type_nodes.cpp"], 1400),
+    (&["syntax/ast_type_nodes.cpp"], 1200),
     (
         &["syntax/parse_expr.cpp", "syntax/ast_expr_nodes.cpp"],
         2100,
     ),
-    (&["syntax/parse_item.cpp", "syntax/ast.cpp"], 1700),
+    (&["syntax/parse_item.cpp", "syntax/ast.cpp"], 2000),
     (
         &[
             "syntax/printer.cpp",
             "syntax/quote.cpp",
             "syntax/tokens.cpp",
         ],
-        1600,
+        1900,
     ),
     (
         &[
@@ -54,7 +54,7 @@ const UNITS: &[(&[&str], u64)] = &[
             "syntax/compile_error.cpp",
             "syntax/attribute_args.cpp",
         ],
-        1400,
+        1200,
     ),
     (
         &[
@@ -62,7 +62,7 @@ const UNITS: &[(&[&str], u64)] = &[
             "syntax/literal.cpp",
             "syntax/unicode_tables.cpp",
         ],
-        1250,
+        1300,
     ),
     (
         &[
@@ -88,14 +88,14 @@ const UNITS: &[(&[&str], u64)] = &[
             "internals/ast.cpp",
             "internals/receiver.cpp",
         ],
-        1600,
+        1200,
     ),
     // Generators whose templates cost far more than their size says.
-    (&["gen/bound.cpp"], 1800),
-    (&["gen/usage_markers.cpp"], 400),
+    (&["gen/bound.cpp"], 1500),
+    (&["gen/usage_markers.cpp"], 300),
     (&["gen/const_block.cpp"], 300),
     (&["gen/values.cpp"], 200),
-    (&["de/de.cpp"], 1300),
+    (&["de/de.cpp"], 900),
 ];
 const BYTES_PER_MILLISECOND: u64 = 30;
 
@@ -281,7 +281,7 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
     }
     // The groupings a build could take, from one group a folder on: each step gives the folder of
     // the costliest group one more group, until that group is a single unit. Of those whose
-    // build, run as `compile_all` runs it on these cores, ends within a tenth of the soonest, the
+    // build, run as `compile_all` runs it on these cores, ends within a twentieth of the soonest, the
     // one with the fewest milliseconds in all: more groups than cores only add headers, and the
     // cores are rarely the build's alone (cargo compiles other crates beside it).
     let cores = thread::available_parallelism().map_or(4, |n| n.get());
@@ -321,7 +321,7 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
     let soonest = candidates.iter().map(|c| c.0).min().unwrap_or(0);
     let (_, _, split) = candidates
         .into_iter()
-        .filter(|c| c.0 <= soonest + soonest / 10)
+        .filter(|c| c.0 <= soonest + soonest / 20)
         .min_by_key(|c| c.1)
         .expect("at least one grouping");
     let mut jobs = Vec::new();
