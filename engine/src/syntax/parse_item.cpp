@@ -93,7 +93,7 @@ std::optional<CompileError> variant_into(ParseStream& in, SyntaxVariant& variant
   }
   if (std::optional<Punct> eq = in.consume_punct("=")) {
     TRY(value, in.parse_expr());
-    variant.discriminant = Discriminant{*eq, std::move(*value)};
+    variant.discriminant = boxed(in, Discriminant{*eq, std::move(*value)});
   }
   return std::nullopt;
 }
@@ -232,9 +232,11 @@ Result<Visibility> ParseStream::parse_visibility() {
       restricted.pub_token = *pub;
       restricted.paren = group->first;
       ParseStream& inner = group->second;
-      restricted.in_token = inner.consume_keyword("in");
+      if (std::optional<Identifier> in = inner.consume_keyword("in")) {
+        restricted.in_token = boxed(inner, std::move(*in));
+      }
       TRY(path, inner.parse_mod_path());
-      restricted.path = std::move(*path);
+      restricted.path = boxed(inner, std::move(*path));
       if (auto error = inner.expect_end()) return *error;
       vis.kind = std::move(restricted);
       return vis;

@@ -90,8 +90,7 @@ std::size_t list_capacity(const ParseStream& input) {
 Punct take_first_char(ParseStream& input) {
   const FlatToken* t = input.peek();
   Punct p;
-  p.len = 1;
-  p.chars[0] = {t->punct, t->spacing, t->span};
+  p.push(t->punct, t->spacing, t->span);
   input.advance();
   return p;
 }
@@ -185,10 +184,9 @@ Result<Punct> ParseStream::parse_punct(std::string_view op) {
 
 Punct ParseStream::take_punct(std::size_t length) {
   Punct p;
-  p.len = static_cast<std::uint8_t>(length);
   for (std::size_t i = 0; i < length; ++i) {
     const FlatToken* t = peek(i);
-    p.chars[i] = {t->punct, t->spacing, t->span};
+    p.push(t->punct, t->spacing, t->span);
   }
   advance(length);
   return p;

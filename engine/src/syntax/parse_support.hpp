@@ -26,12 +26,13 @@ void reserve(const ParseStream& in, List& list, std::size_t count) {
   list.reserve(count);
 }
 
-// Appends to a list of the tree, making room for a few entries at once (four small ones, two
-// large ones such as generic arguments and bounds): most lists are short, and growing them one
-// by one would allocate for every entry and move the ones before it.
+// Appends to a list of the tree, starting it with room for one entry: most lists (generic
+// arguments, bounds, path segments) hold one, and the tree's memory, not the work of growing the
+// rare longer ones, is what large items pay for (every byte is fresh from the system and past the
+// caches).
 template <class List, class Value>
 void append(const ParseStream& in, List& list, Value&& value) {
-  if (list.capacity() == 0) reserve(in, list, sizeof(typename List::value_type) <= 64 ? 4 : 2);
+  if (list.capacity() == 0) reserve(in, list, 1);
   list.push_back(std::forward<Value>(value));
 }
 

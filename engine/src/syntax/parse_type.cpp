@@ -72,7 +72,11 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
   if (!peek_segment_ident(in, style)) return in.expected("identifier");
   const FlatToken* t = in.peek();
   NodeList<PathSegment>& segments = path.segments.items;
-  if (segments.capacity() == 0) reserve(in, segments, 4);
+  if (segments.capacity() == 0) {
+    // Room for one unless a `::` follows: most paths are one name.
+    const FlatToken* next = in.peek(1);
+    reserve(in, segments, next != nullptr && next->is_punct(':') ? 4 : 1);
+  }
   PathSegment& segment = segments.emplace_back(PathSegment{Identifier(t->text, t->span), {}});
   in.advance();
   if (style == PathStyle::Mod) return std::nullopt;
@@ -129,7 +133,7 @@ Result<SyntaxPath> path_of(ParseStream& in, PathStyle style) {
 }
 
 struct QualifiedPath {
-  std::optional<QSelf> qself;
+  Boxed<QSelf> qself;
   SyntaxPath path;
 };
 
@@ -162,7 +166,7 @@ Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
     append(in, path.segments.separators, *colons);
   }
   if (std::optional<CompileError> error = parse_segments(in, style, path)) return *error;
-  result.qself = std::move(qself);
+  result.qself = boxed(in, std::move(qself));
   result.path = std::move(path);
   return result;
 }
@@ -174,7 +178,9 @@ bool peek_bare_fn_start(const ParseStream& in) {
 Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lifetimes) {
   TypeBareFn fn;
   if (lifetimes) fn.lifetimes = boxed(in, std::move(*lifetimes));
-  fn.unsafe_token = in.consume_keyword("unsafe");
+  if (std::optional<Identifier> unsafe = in.consume_keyword("unsafe")) {
+    fn.unsafe_token = boxed(in, std::move(*unsafe));
+  }
   if (std::optional<Identifier> extern_token = in.consume_keyword("extern")) {
     Abi abi{*extern_token, std::nullopt};
     if (in.peek_literal()) {
@@ -216,7 +222,7 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
   }
   if (std::optional<Punct> arrow = in.consume_punct("->")) {
     TRY(ty, in.parse_type_without_plus());
-    fn.output = ReturnType{*arrow, boxed(in, std::move(*ty))};
+    fn.output = boxed(in, ReturnType{*arrow, boxed(in, std::move(*ty))});
   }
   return SyntaxType{std::move(fn)};
 }
@@ -419,7 +425,7 @@ Result<GenericArgument> generic_argument_of(ParseStream& in) {
     }
     TRY(bound_type, in.parse_type());
     return GenericArgument{
-        AssocType{std::move(ident), std::move(generics), *eq, std::move(*bound_type)}};
+        AssocType{std::move(ident), std::move(generics), *eq, boxed(in, std::move(*bound_type))}};
   }
   Punct colon = *in.consume_punct(":");
   TRY(bounds, parse_bounds(in, true, false));
