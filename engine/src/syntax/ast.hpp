@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "syntax/arena.hpp"
+#include "syntax/hot_inline.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -45,14 +46,14 @@ class Punct {
   // A program-made operator: every character at `span`, joint except the last one.
   static Punct make(std::string_view text, Span span = Span::call_site());
 
-  std::size_t size() const { return bits_ & length_mask; }
+  TAMRO_HOT_INLINE std::size_t size() const { return bits_ & length_mask; }
   char ch(std::size_t i) const { return chars_[i]; }
   Spacing spacing(std::size_t i) const {
     return (bits_ & joint_bit(i)) != 0 ? Spacing::Joint : Spacing::Alone;
   }
   Span span(std::size_t i) const { return spans_[i]; }
   // Adds a character after the ones so far (three at most).
-  void push(char c, Spacing spacing, Span span) {
+  TAMRO_HOT_INLINE void push(char c, Spacing spacing, Span span) {
     const std::size_t i = size();
     chars_[i] = c;
     spans_[i] = span;
@@ -67,7 +68,7 @@ class Punct {
 
  private:
   static constexpr unsigned length_mask = 3;
-  static constexpr unsigned joint_bit(std::size_t i) { return 4u << i; }
+  TAMRO_HOT_INLINE static constexpr unsigned joint_bit(std::size_t i) { return 4u << i; }
 
   std::array<Span, 3> spans_{};
   std::array<char, 3> chars_{};

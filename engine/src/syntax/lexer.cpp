@@ -244,10 +244,10 @@ class BufferOutput {
     out_.reserve(source.size() / 3 + 8);
   }
 
-  void text(TokenKind kind, std::size_t start, std::size_t end) {
+  TAMRO_HOT_INLINE void text(TokenKind kind, std::size_t start, std::size_t end) {
     add(kind).text = s_.substr(start, end - start);
   }
-  void punct(char c, Spacing spacing) {
+  TAMRO_HOT_INLINE void punct(char c, Spacing spacing) {
     FlatToken& t = add(TokenKind::Punct);
     t.punct = c;
     t.spacing = spacing;
@@ -285,7 +285,7 @@ class BufferOutput {
     std::uint32_t outer_children;  // of the enclosing group, saved while this one is open
   };
 
-  FlatToken& add(TokenKind kind) {
+  TAMRO_HOT_INLINE FlatToken& add(TokenKind kind) {
     FlatToken& t = out_.emplace_back();
     t.kind = kind;
     t.span = span_;

@@ -52,9 +52,7 @@ std::optional<CompileError> field_into(ParseStream& in, bool named, SyntaxField&
     TRY(colon, in.parse_punct(":"));
     field.colon = *colon;
   }
-  TRY(ty, in.parse_type());
-  field.type = std::move(*ty);
-  return std::nullopt;
+  return parse_type_into(in, field.type);
 }
 
 // `{ named fields }` or `( unnamed fields )` at the current token.

@@ -102,6 +102,10 @@ inline bool peek_char(const ParseStream& input, char ch) {
   return t != nullptr && t->is_punct(ch);
 }
 
+// `ParseStream::parse_type` into `out`, a type already where it stays (a plain path type is then
+// built in place).
+std::optional<CompileError> parse_type_into(ParseStream& input, SyntaxType& out);
+
 // Bounds separated by `+` (a trailing `+` allowed). `allow_plus` false takes one bound;
 // `allow_empty` accepts none at all (`T:` in a where clause).
 Result<Bounds> parse_bounds(ParseStream& input, bool allow_plus, bool allow_empty);

@@ -39,7 +39,7 @@ bool peek_path_continuation(const ParseStream& in, PathStyle style) {
 }
 
 Result<SyntaxType> type_of(ParseStream& in, bool allow_plus);
-Result<GenericArgument> generic_argument_of(ParseStream& in);
+std::optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg);
 
 // `<...>` or `::<...>` parsed into `args` (empty so far), which a path segment keeps boxed: it is
 // built in its box rather than moved there.
@@ -50,8 +50,9 @@ std::optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBrac
   if (!peek_char(in, '<')) return in.expected("`<`");
   args.lt = take_first_char(in);
   while (!peek_char(in, '>')) {
-    TRY(arg, generic_argument_of(in));
-    append(in, args.args.items, std::move(*arg));
+    if (args.args.items.capacity() == 0) reserve(in, args.args.items, 1);
+    GenericArgument& arg = args.args.items.emplace_back();
+    if (std::optional<CompileError> error = generic_argument_into(in, arg)) return error;
     if (peek_char(in, '>')) break;
     if (!in.peek_punct(",")) return in.expected("`,` or `>`");
     append(in, args.args.separators, *in.consume_punct(","));
@@ -280,6 +281,31 @@ Result<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
   return SyntaxType{std::move(tuple)};
 }
 
+// A type that starts with a path (a path type, a macro type or a bare trait object), parsed into
+// `out`.
+std::optional<CompileError> path_type_into(ParseStream& in, bool allow_plus, SyntaxType& out) {
+  SyntaxPath& path = out.kind.emplace<TypePath>().path;
+  if (std::optional<CompileError> error = path_into(in, PathStyle::Type, path)) return error;
+  if (in.peek_punct("!")) {
+    Punct bang = *in.consume_punct("!");
+    const FlatToken* g = in.peek();
+    if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
+      return in.expected("parentheses");
+    }
+    in.advance();
+    SyntaxPath macro_path = std::move(path);
+    out = SyntaxType{TypeMacro{
+        MacroCall{std::move(macro_path), bang, Delim{g->delimiter, g->span}, in.group_tokens(*g)}}};
+    return std::nullopt;
+  }
+  if (allow_plus && in.peek_punct("+")) {
+    TraitBound bound{std::nullopt, std::nullopt, {}, std::move(path)};
+    TRY(object, trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus));
+    out = std::move(*object);
+  }
+  return std::nullopt;
+}
+
 Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
   Nesting nesting(in);
   if (nesting.failed()) return *nesting.failed();
@@ -370,47 +396,52 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
     }
     if (!peek_segment_ident(in, PathStyle::Type)) return in.expected("type");
   }
-  // The path is parsed where a path type keeps it: this is the most common type by far, and
-  // building it elsewhere would move it into the node and the node into the result.
   Result<SyntaxType> result(SyntaxType{TypePath{}});
-  SyntaxPath& path = result->as<TypePath>()->path;
-  if (std::optional<CompileError> error = path_into(in, PathStyle::Type, path)) return *error;
-  if (in.peek_punct("!")) {
-    Punct bang = *in.consume_punct("!");
-    const FlatToken* g = in.peek();
-    if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
-      return in.expected("parentheses");
-    }
-    in.advance();
-    return SyntaxType{TypeMacro{
-        MacroCall{std::move(path), bang, Delim{g->delimiter, g->span}, in.group_tokens(*g)}}};
-  }
-  if (allow_plus && in.peek_punct("+")) {
-    TraitBound bound{std::nullopt, std::nullopt, {}, std::move(path)};
-    return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
-  }
+  if (std::optional<CompileError> error = path_type_into(in, allow_plus, *result)) return *error;
   return result;
 }
 
-Result<GenericArgument> generic_argument_of(ParseStream& in) {
-  if (in.peek_lifetime()) return GenericArgument{*in.parse_lifetime()};
+// A type parsed into `out`, which the caller has placed where the type stays (a field, a generic
+// argument): a plain path, the most common type by far, is then built in place instead of being
+// moved into the result and from there into the node.
+std::optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxType& out) {
+  const FlatToken* t = in.peek();
+  if (t != nullptr && t->is_ident() && !is_keyword(t->text) && !t->is_ident("_")) {
+    Nesting nesting(in);
+    if (nesting.failed()) return *nesting.failed();
+    return path_type_into(in, allow_plus, out);
+  }
+  TRY(ty, type_of(in, allow_plus));
+  out = std::move(*ty);
+  return std::nullopt;
+}
+
+// Parses into `arg`, already in its list (see type_into).
+std::optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg) {
+  if (in.peek_lifetime()) {
+    arg.kind = *in.parse_lifetime();
+    return std::nullopt;
+  }
   const FlatToken* t = in.peek();
   if (t == nullptr) return in.expected("generic argument");
   if (t->is_literal() || t->is_group(Delimiter::Brace) || in.peek_punct("-") ||
       t->is_ident("true") || t->is_ident("false")) {
     TRY(value, parse_const_value(in));
-    return GenericArgument{ConstArg{boxed(in, std::move(*value))}};
+    arg.kind = ConstArg{boxed(in, std::move(*value))};
+    return std::nullopt;
   }
-  TRY(ty, in.parse_type());
+  SyntaxType& ty = arg.kind.emplace<SyntaxType>();
+  if (std::optional<CompileError> error = type_into(in, true, ty)) return error;
   // `Name = ..`, `Name<..> = ..`, `Name: ..`, `Name<..>: ..` start like a type; they are told
   // apart by what follows.
-  const TypePath* path = ty->as<TypePath>();
+  const TypePath* path = ty.as<TypePath>();
   const bool assoc_head = path != nullptr && !path->qself && !path->path.leading_colon &&
                           path->path.segments.size() == 1 &&
                           path->path.segments[0].arguments.parenthesized() == nullptr &&
                           (in.peek_punct("=") || in.peek_punct(":"));
-  if (!assoc_head) return GenericArgument{std::move(*ty)};
-  PathSegment& segment = ty->as<TypePath>()->path.segments[0];
+  if (!assoc_head) return std::nullopt;
+  // The pieces are taken out of `ty` before `arg` is replaced, which destroys it.
+  PathSegment& segment = ty.as<TypePath>()->path.segments[0];
   Boxed<AngleBracketedArgs> generics;
   if (AngleBracketedArgs* args = segment.arguments.angle_bracketed()) {
     generics = boxed(in, std::move(*args));
@@ -420,17 +451,19 @@ Result<GenericArgument> generic_argument_of(ParseStream& in) {
     const FlatToken* v = in.peek();
     if (v != nullptr && (v->is_literal() || v->is_group(Delimiter::Brace) || in.peek_punct("-"))) {
       TRY(value, parse_const_value(in));
-      return GenericArgument{
-          AssocConst{std::move(ident), std::move(generics), *eq, boxed(in, std::move(*value))}};
+      arg.kind =
+          AssocConst{std::move(ident), std::move(generics), *eq, boxed(in, std::move(*value))};
+      return std::nullopt;
     }
     TRY(bound_type, in.parse_type());
-    return GenericArgument{
-        AssocType{std::move(ident), std::move(generics), *eq, boxed(in, std::move(*bound_type))}};
+    arg.kind =
+        AssocType{std::move(ident), std::move(generics), *eq, boxed(in, std::move(*bound_type))};
+    return std::nullopt;
   }
   Punct colon = *in.consume_punct(":");
   TRY(bounds, parse_bounds(in, true, false));
-  return GenericArgument{
-      Constraint{std::move(ident), std::move(generics), colon, std::move(*bounds)}};
+  arg.kind = Constraint{std::move(ident), std::move(generics), colon, std::move(*bounds)};
+  return std::nullopt;
 }
 
 Result<LifetimeParam> lifetime_param_of(ParseStream& in, NodeList<Attribute> attrs) {
@@ -448,6 +481,10 @@ Result<LifetimeParam> lifetime_param_of(ParseStream& in, NodeList<Attribute> att
 }  // namespace
 
 namespace parse_support {
+
+std::optional<CompileError> parse_type_into(ParseStream& input, SyntaxType& out) {
+  return type_into(input, true, out);
+}
 
 bool can_start_bound(const ParseStream& in) {
   const FlatToken* t = in.peek();
