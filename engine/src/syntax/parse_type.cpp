@@ -39,6 +39,14 @@ bool peek_path_continuation(const ParseStream& in, PathStyle style) {
 }
 
 Result<SyntaxType> type_of(ParseStream& in, bool allow_plus);
+std::optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxType& out);
+
+// A type parsed into a new box where the nodes of `in` keep theirs (see type_into).
+std::optional<CompileError> boxed_type_into(ParseStream& in, bool allow_plus,
+                                            Boxed<SyntaxType>& box) {
+  box = boxed(in, SyntaxType{});
+  return type_into(in, allow_plus, *box);
+}
 std::optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg);
 
 // `<...>` or `::<...>` parsed into `args` (empty so far), which a path segment keeps boxed: it is
@@ -97,8 +105,8 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
     args.paren = group->first;
     ParseStream& inner = group->second;
     while (!inner.is_empty()) {
-      TRY(ty, inner.parse_type());
-      append(in, args.inputs.items, std::move(*ty));
+      if (args.inputs.items.capacity() == 0) reserve(in, args.inputs.items, 1);
+      if (auto error = type_into(inner, true, args.inputs.items.emplace_back())) return error;
       if (inner.is_empty()) break;
       TRY(comma, inner.parse_punct(","));
       append(in, args.inputs.separators, *comma);
@@ -255,15 +263,15 @@ Result<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
     return SyntaxType{TypeGroup{delim, boxed(in, std::move(*elem))}};
   }
   if (delimiter == Delimiter::Bracket) {
-    TRY(elem, inner.parse_type());
+    Boxed<SyntaxType> elem;
+    if (auto error = boxed_type_into(inner, true, elem)) return *error;
     if (std::optional<Punct> semi = inner.consume_punct(";")) {
       TRY(len, inner.parse_expr());
       if (auto error = inner.expect_end()) return *error;
-      return SyntaxType{
-          TypeArray{delim, boxed(in, std::move(*elem)), *semi, boxed(in, std::move(*len))}};
+      return SyntaxType{TypeArray{delim, std::move(elem), *semi, boxed(in, std::move(*len))}};
     }
     if (auto error = inner.expect_end()) return *error;
-    return SyntaxType{TypeSlice{delim, boxed(in, std::move(*elem))}};
+    return SyntaxType{TypeSlice{delim, std::move(elem)}};
   }
   // Parentheses: unit, a parenthesised type or a tuple.
   TypeTuple tuple{delim, {}};
@@ -322,8 +330,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       ref.ampersand = take_first_char(in);
       if (in.peek_lifetime()) ref.lifetime = *in.parse_lifetime();
       ref.mut_token = in.consume_keyword("mut");
-      TRY(elem, type_of(in, false));
-      ref.elem = boxed(in, std::move(*elem));
+      if (auto error = boxed_type_into(in, false, ref.elem)) return *error;
       return SyntaxType{std::move(ref)};
     }
     if (t->punct == '*' && !in.peek_punct("*=")) {
@@ -334,8 +341,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
         ptr.mut_token = in.consume_keyword("mut");
         if (!ptr.mut_token) return in.expected("`const` or `mut`");
       }
-      TRY(elem, type_of(in, false));
-      ptr.elem = boxed(in, std::move(*elem));
+      if (auto error = boxed_type_into(in, false, ptr.elem)) return *error;
       return SyntaxType{std::move(ptr)};
     }
     if (t->punct == '<' || in.peek_punct("::")) {
