@@ -63,9 +63,9 @@ Result<FieldList> field_list_of(ParseStream& in, Delimiter delimiter) {
   list.delimiter = group->first;
   ParseStream& inner = group->second;
   if (!inner.is_empty()) {
-    const std::size_t capacity = list_capacity(inner);
-    reserve(inner, list.fields.items, capacity);
-    if (capacity > 1) reserve(inner, list.fields.separators, capacity - 1);
+    const ListCapacity capacity = list_capacity(inner);
+    reserve(inner, list.fields.items, capacity.items);
+    if (capacity.separators > 0) reserve(inner, list.fields.separators, capacity.separators);
   }
   while (!inner.is_empty()) {
     SyntaxField& field = list.fields.items.emplace_back();
@@ -136,9 +136,9 @@ Result<EnumBody> enum_body_of(ParseStream& in, GenericParams& generics) {
   body.brace = group->first;
   ParseStream& inner = group->second;
   if (!inner.is_empty()) {
-    const std::size_t capacity = list_capacity(inner);
-    reserve(inner, body.variants.items, capacity);
-    if (capacity > 1) reserve(inner, body.variants.separators, capacity - 1);
+    const ListCapacity capacity = list_capacity(inner);
+    reserve(inner, body.variants.items, capacity.items);
+    if (capacity.separators > 0) reserve(inner, body.variants.separators, capacity.separators);
   }
   while (!inner.is_empty()) {
     SyntaxVariant& variant = body.variants.items.emplace_back();

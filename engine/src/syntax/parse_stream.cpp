@@ -79,12 +79,24 @@ std::size_t operator_length(const ParseStream& input) {
   return 1;
 }
 
-std::size_t list_capacity(const ParseStream& input) {
+ListCapacity list_capacity(const ParseStream& input) {
   std::size_t commas = 0;
+  std::size_t angles = 0;  // open `<` so far
+  bool trailing = false;
+  bool after_minus = false;  // the `>` of `->` closes nothing
   for (ParseStream rest = input; const FlatToken* t = rest.peek(); rest.advance()) {
-    if (t->is_punct(',')) ++commas;
+    trailing = false;
+    if (t->is_punct(',')) {
+      trailing = angles == 0;
+      if (trailing) ++commas;
+    } else if (t->is_punct('<')) {
+      ++angles;
+    } else if (t->is_punct('>') && !after_minus && angles > 0) {
+      --angles;
+    }
+    after_minus = t->is_punct('-') && t->spacing == Spacing::Joint;
   }
-  return commas + 1;
+  return ListCapacity{trailing ? commas : commas + 1, commas};
 }
 
 Punct take_first_char(ParseStream& input) {

@@ -43,10 +43,16 @@ requires(!std::is_lvalue_reference_v<T>) Boxed<T> boxed(const ParseStream& in, T
 }
 
 // Room for the items of a comma-separated list that fills the rest of `input`: one more than the
-// commas among its remaining tokens (commas inside groups are not seen). Commas between generic
-// arguments count too, so this can only overestimate; reserving it saves regrowing lists of
-// large nodes (fields, variants), which moves every node parsed so far.
-std::size_t list_capacity(const ParseStream& input);
+// commas among its remaining tokens, not counting a trailing one, commas inside groups or those
+// between angle brackets (generic arguments). Reserving it saves regrowing lists of large nodes
+// (fields, variants), which moves every node parsed so far, and an exact count keeps the tree
+// small. A `<` that compares or shifts (in a discriminant) hides the commas after it: the list
+// then grows as it is parsed.
+struct ListCapacity {
+  std::size_t items;
+  std::size_t separators;  // the commas counted, the trailing one included
+};
+ListCapacity list_capacity(const ParseStream& input);
 
 // Holds one level of nesting of a stream for the duration of a recursive parse.
 class Nesting {
