@@ -343,8 +343,10 @@ class Lexer {
 
   char at(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
 
-  void emit_ident(std::size_t start, std::size_t end) { out_.text(TokenKind::Ident, start, end); }
-  void emit_punct(char c, Spacing spacing) { out_.punct(c, spacing); }
+  TAMRO_HOT_INLINE void emit_ident(std::size_t start, std::size_t end) {
+    out_.text(TokenKind::Ident, start, end);
+  }
+  TAMRO_HOT_INLINE void emit_punct(char c, Spacing spacing) { out_.punct(c, spacing); }
   void emit_open(Delimiter d, std::size_t offset) {
     out_.open(d);
     stack_.push_back(Frame{d, offset});
