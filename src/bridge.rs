@@ -174,33 +174,42 @@ impl<'a> Reader<'a> {
         )
     }
 
+    // Plain loops and indexing below: the derive runs unoptimised in a user's dev build, where
+    // every call (an iterator adapter, `Option` combinators, `u32::from`) costs what it costs.
+
     fn byte(&mut self, what: &str) -> u8 {
-        match self.buffer.get(self.pos) {
-            Some(&b) => {
-                self.pos += 1;
-                b
-            }
-            None => self.fail(&format!("truncated before {}", what)),
+        if self.pos < self.buffer.len() {
+            let b = self.buffer[self.pos];
+            self.pos += 1;
+            return b;
         }
+        self.fail(&format!("truncated before {}", what))
     }
 
     fn varint(&mut self, what: &str) -> u32 {
         let mut value = 0u32;
-        for shift in (0..35).step_by(7) {
+        let mut shift = 0u32;
+        loop {
             let b = self.byte(what);
             if shift == 28 && b & 0xF0 != 0 {
                 self.fail(&format!("{} does not fit in 32 bits", what));
             }
-            value |= u32::from(b & 0x7F) << shift;
+            value |= ((b & 0x7F) as u32) << shift;
             if b & 0x80 == 0 {
                 return value;
             }
+            shift += 7;
         }
-        unreachable!("the fifth varint byte ends the value or fails")
     }
 
     fn span(&mut self, what: &str) -> usize {
-        let index = self.varint(what) as usize;
+        // Most spans are the call site or another index below 128: one byte.
+        let index = if self.pos < self.buffer.len() && self.buffer[self.pos] < 0x80 {
+            self.pos += 1;
+            self.buffer[self.pos - 1] as usize
+        } else {
+            self.varint(what) as usize
+        };
         if index >= self.span_count {
             self.fail(&format!(
                 "span index {} out of range (the table has {})",
@@ -211,23 +220,53 @@ impl<'a> Reader<'a> {
     }
 
     fn text(&mut self, what: &str) -> &'a str {
-        let length = self.varint(what) as usize;
+        let length = if self.pos < self.buffer.len() && self.buffer[self.pos] < 0x80 {
+            self.pos += 1;
+            self.buffer[self.pos - 1] as usize
+        } else {
+            self.varint(what) as usize
+        };
         let start = self.pos;
         if length > self.buffer.len() - start {
             self.fail(&format!("truncated inside {}", what));
         }
+        if length == 0 {
+            self.fail(&format!("empty {}", what));
+        }
         self.pos += length;
         let buffer: &'a [u8] = self.buffer;
-        match std::str::from_utf8(&buffer[start..start + length]) {
-            Ok(text) if !text.is_empty() => text,
-            Ok(_) => self.fail(&format!("empty {}", what)),
+        match std::str::from_utf8(&buffer[start..self.pos]) {
+            Ok(text) => text,
             Err(_) => self.fail(&format!("{} is not UTF-8", what)),
         }
     }
 }
 
 fn is_punct_char(c: u8) -> bool {
-    b"=<>!~+-*/%^&|@.,;:#$?'".contains(&c)
+    matches!(
+        c,
+        b'=' | b'<'
+            | b'>'
+            | b'!'
+            | b'~'
+            | b'+'
+            | b'-'
+            | b'*'
+            | b'/'
+            | b'%'
+            | b'^'
+            | b'&'
+            | b'|'
+            | b'@'
+            | b'.'
+            | b','
+            | b';'
+            | b':'
+            | b'#'
+            | b'$'
+            | b'?'
+            | b'\''
+    )
 }
 
 /// What `decode_with` builds each token with; span arguments are checked indices into the table.
@@ -247,10 +286,13 @@ fn decode_with<B: Build>(buffer: &[u8], span_count: usize, build: &mut B) -> Vec
         pos: 0,
         span_count,
     };
-    let mut top = Vec::new();
+    // The trees of the innermost open group (or of the top level), and for each open group its
+    // delimiter, its span and the trees of the group around it.
+    let mut current = Vec::new();
     let mut open: Vec<(Delimiter, usize, Vec<B::Tree>)> = Vec::new();
     while reader.pos < buffer.len() {
-        let tag = reader.byte("a tag");
+        let tag = buffer[reader.pos];
+        reader.pos += 1;
         let tree = match tag {
             TAG_IDENT | TAG_RAW_IDENT => {
                 let span = reader.span("an identifier span");
@@ -286,26 +328,24 @@ fn decode_with<B: Build>(buffer: &[u8], span_count: usize, build: &mut B) -> Vec
                     TAG_GROUP_BRACKET => Delimiter::Bracket,
                     _ => Delimiter::None,
                 };
-                open.push((delimiter, span, Vec::new()));
+                open.push((delimiter, span, std::mem::take(&mut current)));
                 continue;
             }
             TAG_GROUP_CLOSE => {
-                let Some((delimiter, span, trees)) = open.pop() else {
+                let Some((delimiter, span, outer)) = open.pop() else {
                     reader.fail("group close without an open group");
                 };
+                let trees = std::mem::replace(&mut current, outer);
                 build.group(delimiter, trees, span)
             }
             other => reader.fail(&format!("unknown tag {}", other)),
         };
-        match open.last_mut() {
-            Some((_, _, trees)) => trees.push(tree),
-            None => top.push(tree),
-        }
+        current.push(tree);
     }
     if !open.is_empty() {
         reader.fail("unterminated group");
     }
-    top
+    current
 }
 
 /// Builds the compiler's tokens, with spans from the call's table.
