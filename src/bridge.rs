@@ -372,7 +372,10 @@ impl Build for CompilerTokens<'_> {
     }
 
     fn literal(&mut self, text: &str, span: usize) -> Option<TokenTree> {
-        let mut literal = text.parse::<Literal>().ok()?;
+        let mut literal = match plain_literal(text) {
+            Some(literal) => literal,
+            None => text.parse::<Literal>().ok()?,
+        };
         literal.set_span(self.spans[span]);
         Some(TokenTree::Literal(literal))
     }
@@ -382,6 +385,65 @@ impl Build for CompilerTokens<'_> {
         group.set_span(self.spans[span]);
         TokenTree::Group(group)
     }
+}
+
+/// The literal of `text` built without parsing, for the forms whose constructor gives the same
+/// token: a decimal integer (optionally with an unsigned suffix) and a string or byte string of
+/// plain printable ASCII. Parsing a literal makes the compiler read a source file of its own; a
+/// derive writes dozens of literals.
+fn plain_literal(text: &str) -> Option<Literal> {
+    let bytes = text.as_bytes();
+    let n = bytes.len();
+    if bytes[0] == b'"' {
+        return if n >= 2 && bytes[n - 1] == b'"' && is_plain(bytes, 1, n - 1) {
+            Some(Literal::string(&text[1..n - 1]))
+        } else {
+            None
+        };
+    }
+    if bytes[0] == b'b' {
+        return if n >= 3 && bytes[1] == b'"' && bytes[n - 1] == b'"' && is_plain(bytes, 2, n - 1) {
+            Some(Literal::byte_string(&bytes[2..n - 1]))
+        } else {
+            None
+        };
+    }
+    let mut end = 0;
+    let mut value = 0u64;
+    while end < n && bytes[end] >= b'0' && bytes[end] <= b'9' {
+        value = value * 10 + (bytes[end] - b'0') as u64;
+        end += 1;
+        if end > 18 {
+            return None;
+        }
+    }
+    // A leading zero would not survive the round trip through the value.
+    if end == 0 || (bytes[0] == b'0' && end > 1) {
+        return None;
+    }
+    match &text[end..] {
+        "" => Some(Literal::u64_unsuffixed(value)),
+        "usize" => Some(Literal::usize_suffixed(usize::try_from(value).ok()?)),
+        "u64" => Some(Literal::u64_suffixed(value)),
+        "u32" => Some(Literal::u32_suffixed(u32::try_from(value).ok()?)),
+        "u16" => Some(Literal::u16_suffixed(u16::try_from(value).ok()?)),
+        "u8" => Some(Literal::u8_suffixed(u8::try_from(value).ok()?)),
+        _ => None,
+    }
+}
+
+/// True when `bytes[start..end]` is printable ASCII that no literal escapes: no quote, apostrophe
+/// or backslash.
+fn is_plain(bytes: &[u8], start: usize, end: usize) -> bool {
+    let mut i = start;
+    while i < end {
+        let b = bytes[i];
+        if b < b' ' || b > b'~' || b == b'"' || b == b'\\' || b == b'\'' {
+            return false;
+        }
+        i += 1;
+    }
+    true
 }
 
 fn decode(buffer: &[u8], spans: &[Span]) -> TokenStream {
