@@ -177,6 +177,7 @@ impl<'a> Reader<'a> {
     // Plain loops and indexing below: the derive runs unoptimised in a user's dev build, where
     // every call (an iterator adapter, `Option` combinators, `u32::from`) costs what it costs.
 
+    #[inline(always)]
     fn byte(&mut self, what: &str) -> u8 {
         if self.pos < self.buffer.len() {
             let b = self.buffer[self.pos];
@@ -202,6 +203,7 @@ impl<'a> Reader<'a> {
         }
     }
 
+    #[inline(always)]
     fn span(&mut self, what: &str) -> usize {
         // Most spans are the call site or another index below 128: one byte.
         let index = if self.pos < self.buffer.len() && self.buffer[self.pos] < 0x80 {
@@ -219,6 +221,7 @@ impl<'a> Reader<'a> {
         index
     }
 
+    #[inline(always)]
     fn text(&mut self, what: &str) -> &'a str {
         let length = if self.pos < self.buffer.len() && self.buffer[self.pos] < 0x80 {
             self.pos += 1;
