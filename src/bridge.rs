@@ -174,33 +174,44 @@ impl<'a> Reader<'a> {
         )
     }
 
+    // Plain loops and indexing below: the derive runs unoptimised in a user's dev build, where
+    // every call (an iterator adapter, `Option` combinators, `u32::from`) costs what it costs.
+
+    #[inline(always)]
     fn byte(&mut self, what: &str) -> u8 {
-        match self.buffer.get(self.pos) {
-            Some(&b) => {
-                self.pos += 1;
-                b
-            }
-            None => self.fail(&format!("truncated before {}", what)),
+        if self.pos < self.buffer.len() {
+            let b = self.buffer[self.pos];
+            self.pos += 1;
+            return b;
         }
+        self.fail(&format!("truncated before {}", what))
     }
 
     fn varint(&mut self, what: &str) -> u32 {
         let mut value = 0u32;
-        for shift in (0..35).step_by(7) {
+        let mut shift = 0u32;
+        loop {
             let b = self.byte(what);
             if shift == 28 && b & 0xF0 != 0 {
                 self.fail(&format!("{} does not fit in 32 bits", what));
             }
-            value |= u32::from(b & 0x7F) << shift;
+            value |= ((b & 0x7F) as u32) << shift;
             if b & 0x80 == 0 {
                 return value;
             }
+            shift += 7;
         }
-        unreachable!("the fifth varint byte ends the value or fails")
     }
 
+    #[inline(always)]
     fn span(&mut self, what: &str) -> usize {
-        let index = self.varint(what) as usize;
+        // Most spans are the call site or another index below 128: one byte.
+        let index = if self.pos < self.buffer.len() && self.buffer[self.pos] < 0x80 {
+            self.pos += 1;
+            self.buffer[self.pos - 1] as usize
+        } else {
+            self.varint(what) as usize
+        };
         if index >= self.span_count {
             self.fail(&format!(
                 "span index {} out of range (the table has {})",
@@ -210,24 +221,55 @@ impl<'a> Reader<'a> {
         index
     }
 
+    #[inline(always)]
     fn text(&mut self, what: &str) -> &'a str {
-        let length = self.varint(what) as usize;
+        let length = if self.pos < self.buffer.len() && self.buffer[self.pos] < 0x80 {
+            self.pos += 1;
+            self.buffer[self.pos - 1] as usize
+        } else {
+            self.varint(what) as usize
+        };
         let start = self.pos;
         if length > self.buffer.len() - start {
             self.fail(&format!("truncated inside {}", what));
         }
+        if length == 0 {
+            self.fail(&format!("empty {}", what));
+        }
         self.pos += length;
         let buffer: &'a [u8] = self.buffer;
-        match std::str::from_utf8(&buffer[start..start + length]) {
-            Ok(text) if !text.is_empty() => text,
-            Ok(_) => self.fail(&format!("empty {}", what)),
+        match std::str::from_utf8(&buffer[start..self.pos]) {
+            Ok(text) => text,
             Err(_) => self.fail(&format!("{} is not UTF-8", what)),
         }
     }
 }
 
 fn is_punct_char(c: u8) -> bool {
-    b"=<>!~+-*/%^&|@.,;:#$?'".contains(&c)
+    matches!(
+        c,
+        b'=' | b'<'
+            | b'>'
+            | b'!'
+            | b'~'
+            | b'+'
+            | b'-'
+            | b'*'
+            | b'/'
+            | b'%'
+            | b'^'
+            | b'&'
+            | b'|'
+            | b'@'
+            | b'.'
+            | b','
+            | b';'
+            | b':'
+            | b'#'
+            | b'$'
+            | b'?'
+            | b'\''
+    )
 }
 
 /// What `decode_with` builds each token with; span arguments are checked indices into the table.
@@ -247,10 +289,13 @@ fn decode_with<B: Build>(buffer: &[u8], span_count: usize, build: &mut B) -> Vec
         pos: 0,
         span_count,
     };
-    let mut top = Vec::new();
+    // The trees of the innermost open group (or of the top level), and for each open group its
+    // delimiter, its span and the trees of the group around it.
+    let mut current = Vec::new();
     let mut open: Vec<(Delimiter, usize, Vec<B::Tree>)> = Vec::new();
     while reader.pos < buffer.len() {
-        let tag = reader.byte("a tag");
+        let tag = buffer[reader.pos];
+        reader.pos += 1;
         let tree = match tag {
             TAG_IDENT | TAG_RAW_IDENT => {
                 let span = reader.span("an identifier span");
@@ -286,26 +331,24 @@ fn decode_with<B: Build>(buffer: &[u8], span_count: usize, build: &mut B) -> Vec
                     TAG_GROUP_BRACKET => Delimiter::Bracket,
                     _ => Delimiter::None,
                 };
-                open.push((delimiter, span, Vec::new()));
+                open.push((delimiter, span, std::mem::take(&mut current)));
                 continue;
             }
             TAG_GROUP_CLOSE => {
-                let Some((delimiter, span, trees)) = open.pop() else {
+                let Some((delimiter, span, outer)) = open.pop() else {
                     reader.fail("group close without an open group");
                 };
+                let trees = std::mem::replace(&mut current, outer);
                 build.group(delimiter, trees, span)
             }
             other => reader.fail(&format!("unknown tag {}", other)),
         };
-        match open.last_mut() {
-            Some((_, _, trees)) => trees.push(tree),
-            None => top.push(tree),
-        }
+        current.push(tree);
     }
     if !open.is_empty() {
         reader.fail("unterminated group");
     }
-    top
+    current
 }
 
 /// Builds the compiler's tokens, with spans from the call's table.
@@ -332,7 +375,10 @@ impl Build for CompilerTokens<'_> {
     }
 
     fn literal(&mut self, text: &str, span: usize) -> Option<TokenTree> {
-        let mut literal = text.parse::<Literal>().ok()?;
+        let mut literal = match plain_literal(text) {
+            Some(literal) => literal,
+            None => text.parse::<Literal>().ok()?,
+        };
         literal.set_span(self.spans[span]);
         Some(TokenTree::Literal(literal))
     }
@@ -342,6 +388,65 @@ impl Build for CompilerTokens<'_> {
         group.set_span(self.spans[span]);
         TokenTree::Group(group)
     }
+}
+
+/// The literal of `text` built without parsing, for the forms whose constructor gives the same
+/// token: a decimal integer (optionally with an unsigned suffix) and a string or byte string of
+/// plain printable ASCII. Parsing a literal makes the compiler read a source file of its own; a
+/// derive writes dozens of literals.
+fn plain_literal(text: &str) -> Option<Literal> {
+    let bytes = text.as_bytes();
+    let n = bytes.len();
+    if bytes[0] == b'"' {
+        return if n >= 2 && bytes[n - 1] == b'"' && is_plain(bytes, 1, n - 1) {
+            Some(Literal::string(&text[1..n - 1]))
+        } else {
+            None
+        };
+    }
+    if bytes[0] == b'b' {
+        return if n >= 3 && bytes[1] == b'"' && bytes[n - 1] == b'"' && is_plain(bytes, 2, n - 1) {
+            Some(Literal::byte_string(&bytes[2..n - 1]))
+        } else {
+            None
+        };
+    }
+    let mut end = 0;
+    let mut value = 0u64;
+    while end < n && bytes[end] >= b'0' && bytes[end] <= b'9' {
+        value = value * 10 + (bytes[end] - b'0') as u64;
+        end += 1;
+        if end > 18 {
+            return None;
+        }
+    }
+    // A leading zero would not survive the round trip through the value.
+    if end == 0 || (bytes[0] == b'0' && end > 1) {
+        return None;
+    }
+    match &text[end..] {
+        "" => Some(Literal::u64_unsuffixed(value)),
+        "usize" => Some(Literal::usize_suffixed(usize::try_from(value).ok()?)),
+        "u64" => Some(Literal::u64_suffixed(value)),
+        "u32" => Some(Literal::u32_suffixed(u32::try_from(value).ok()?)),
+        "u16" => Some(Literal::u16_suffixed(u16::try_from(value).ok()?)),
+        "u8" => Some(Literal::u8_suffixed(u8::try_from(value).ok()?)),
+        _ => None,
+    }
+}
+
+/// True when `bytes[start..end]` is printable ASCII that no literal escapes: no quote, apostrophe
+/// or backslash.
+fn is_plain(bytes: &[u8], start: usize, end: usize) -> bool {
+    let mut i = start;
+    while i < end {
+        let b = bytes[i];
+        if b < b' ' || b > b'~' || b == b'"' || b == b'\\' || b == b'\'' {
+            return false;
+        }
+        i += 1;
+    }
+    true
 }
 
 fn decode(buffer: &[u8], spans: &[Span]) -> TokenStream {

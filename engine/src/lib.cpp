@@ -7,6 +7,7 @@
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
 #include "syntax/parser.hpp"
+#include "syntax/quote.hpp"
 
 namespace tamro {
 
@@ -22,6 +23,8 @@ using Generator = syntax::Result<TokenSequence> (*)(syntax::ParsedItem&);
 // the output goes back to the compiler.
 TokenSequence expand(syntax::Result<syntax::ParsedItem> item, Generator generate) {
   if (!item) return syntax::compile_error_tokens(item.error());
+  syntax::TemplateCache templates;
+  const syntax::TemplateCacheScope scope(templates);
   syntax::Result<TokenSequence> generated = generate(*item);
   if (!generated) return syntax::compile_error_tokens(generated.error());
   return std::move(generated).value();

@@ -93,6 +93,19 @@ std::vector<RoundTripCase> round_trip_cases() {
     }
   });
   add("empty sequence", [](TokenSequence&) {});
+  // The encoder makes room ahead from the token count; these outgrow its first guess.
+  add("a text far longer than the room made for the sequence",
+      [](TokenSequence& s) { s.push_literal("\"" + std::string(100000, 'x') + "\"", Span(300)); });
+  add("groups closing together, deeper than the room made for them", [](TokenSequence& s) {
+    TokenSequence inner;
+    inner.push_ident("x", Span(4294967295u));
+    for (int depth = 0; depth < 100; ++depth) {
+      TokenSequence outer;
+      outer.push_group(Delimiter::Bracket, std::move(inner), Span(4294967295u));
+      inner = std::move(outer);
+    }
+    s = std::move(inner);
+  });
   return cases;
 }
 

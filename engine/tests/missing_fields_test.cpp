@@ -131,7 +131,7 @@ CompactWrapper first_variant_wrapper(const char* source) {
   const DeTarget target = DeTarget::from_container(container);
   const Variant& variant = container.body.as_enum()->variants.front();
   const syntax::ExpressionPath path{
-      std::nullopt, syntax::SyntaxPath::from_ident(syntax::Identifier("f", syntax::Span()))};
+      {}, syntax::SyntaxPath::from_ident(syntax::Identifier("f", syntax::Span()))};
   VariantWrapperParts parts = make_variant_deserialize_with_wrapper(target, variant, path);
   return {compact(parts.declaration), compact(parts.wrapper_type), compact(parts.rebuild_closure)};
 }

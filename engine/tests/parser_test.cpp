@@ -253,7 +253,7 @@ TEST(ParserItem, enum_variants_keep_fields_and_discriminants) {
   EXPECT_EQ(variants[0].fields.kind, FieldListKind::Unit);
   EXPECT_EQ(variants[1].fields.kind, FieldListKind::Unnamed);
   EXPECT_EQ(variants[2].fields.kind, FieldListKind::Named);
-  ASSERT_TRUE(variants[3].discriminant.has_value());
+  ASSERT_TRUE(variants[3].discriminant);
   EXPECT_TRUE(variants[3].discriminant->expr.is<ExprBinary>());
   EXPECT_TRUE(variants.has_trailing_separator());
 }
@@ -299,7 +299,7 @@ TEST(ParserItem, visibility_forms) {
     const Visibility& vis = item->struct_body()->fields.fields[0].vis;
     EXPECT_EQ(vis.kind.index(), c.kind) << c.field;
     if (const auto* r = std::get_if<VisRestricted>(&vis.kind)) {
-      EXPECT_EQ(to_text(to_tokens(r->path)), c.path);
+      EXPECT_EQ(to_text(to_tokens(*r->path)), c.path);
     }
   }
   // `pub (u8, u8)` in a tuple struct is `pub` and a tuple type.
@@ -444,7 +444,7 @@ TEST(ParserTypes, qualified_path_splits_trait_and_rest) {
   Result<SyntaxType> ty = parse_type(numbered_tokens("<Vec<T> as a::Tr<'x>>::Assoc::Deeper"));
   ASSERT_TRUE(ty.ok());
   const TypePath* path = ty->as<TypePath>();
-  ASSERT_TRUE(path->qself.has_value());
+  ASSERT_TRUE(path->qself);
   EXPECT_EQ(path->qself->position, 2u);
   EXPECT_EQ(to_text(to_tokens(*path->qself->type)), "Vec < T >");
   EXPECT_EQ(path->path.segments.size(), 4u);

@@ -315,3 +315,31 @@ TEST(Quote, template_mistakes_are_panics) {
   EXPECT_NE(panic_message([] { quote("f(\"unterminated)"); }).find("quote: unlexable text"),
             std::string::npos);
 }
+
+TEST(Quote, a_template_cache_gives_each_use_its_own_spans_and_arguments) {
+  const std::vector<Identifier> fields = {Identifier("a", Span(2)), Identifier("b", Span(3))};
+  const auto uses = [&] {
+    std::string out;
+    for (const Span span : {Span::call_site(), Span(7), Span(8)}) {
+      out += spanned(quote_spanned(span, "f(#(#v),*) { ## }", {{"v", fields}})) + " | ";
+    }
+    out += spanned(tamro::gen::quote("PRIVATE::g(#x)", {{"x", fields[0]}}));
+    return out;
+  };
+  const std::string uncached = uses();
+  TemplateCache cache;
+  const TemplateCacheScope scope(cache);
+  EXPECT_EQ(uses(), uncached);
+  EXPECT_EQ(uses(), uncached);
+  EXPECT_NE(panic_message([] { quote("f(\"unterminated)"); }).find("quote: unlexable text"),
+            std::string::npos);
+}
+
+TEST(Quote, a_template_cache_lexes_again_a_run_time_text_whose_storage_is_reused) {
+  TemplateCache cache;
+  const TemplateCacheScope scope(cache);
+  std::string text = "first(x)";
+  EXPECT_EQ(to_text(quote(text)), "first (x)");
+  text.replace(0, text.size(), "other[y]");
+  EXPECT_EQ(to_text(quote(text)), "other [y]");
+}

@@ -137,7 +137,7 @@ TEST(SubstituteSelfType, replacement_tokens_carry_the_span_of_the_self_they_repl
   for (Span s : spans) EXPECT_EQ(s, self_in_a);
 
   const TypePath* b = fields_of(item)[1]->type.as<TypePath>();
-  ASSERT_TRUE(b->qself.has_value());
+  ASSERT_TRUE(b->qself);
   EXPECT_EQ(b->qself->lt.span(), self_in_b);
   EXPECT_EQ(b->qself->gt.span(), self_in_b);
   std::vector<Span> qualifier_spans;

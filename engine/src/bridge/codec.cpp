@@ -1,5 +1,7 @@
 #include "bridge/codec.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -79,18 +81,31 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-void write_varint(std::string& out, std::uint32_t value) {
+constexpr std::size_t max_varint_size = 5;
+
+// Both write at `cursor`, which has room, and return the position after what they wrote.
+char* write_varint(char* cursor, std::uint32_t value) {
   while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    *cursor++ = static_cast<char>((value & 0x7F) | 0x80);
     value >>= 7;
   }
-  out.push_back(static_cast<char>(value));
+  *cursor++ = static_cast<char>(value);
+  return cursor;
 }
 
-void write_text(std::string& out, std::string_view text) {
+// Makes room for at least `room` more bytes at `cursor`, which it moves with the buffer.
+void grow(std::string& out, char*& cursor, char*& limit, std::size_t room) {
+  const std::size_t used = static_cast<std::size_t>(cursor - out.data());
+  out.resize(std::max(out.size() * 2, used + room));
+  cursor = out.data() + used;
+  limit = out.data() + out.size();
+}
+
+char* write_text(char* cursor, std::string_view text) {
   if (text.size() > UINT32_MAX) panic("tamro_derive bridge: token text longer than 4 GiB");
-  write_varint(out, static_cast<std::uint32_t>(text.size()));
-  out.append(text);
+  cursor = write_varint(cursor, static_cast<std::uint32_t>(text.size()));
+  std::memcpy(cursor, text.data(), text.size());
+  return cursor + text.size();
 }
 
 // Decoded tokens as a sequence of groups of sequences.
@@ -266,8 +281,11 @@ DecodedBuffer decode_token_buffer(std::string_view buffer) {
 }
 
 std::string encode_tokens(const TokenSequence& tokens) {
-  std::string out;
-  out.reserve(tokens.size() * 8);
+  // Written through a cursor into room made ahead, one token's worst case at a time: a
+  // `push_back` per byte is a call per byte in the derive's unoptimised build.
+  std::string out(tokens.size() * 8 + 64, '\0');
+  char* cursor = out.data();
+  char* limit = cursor + out.size();
   struct Level {
     const TokenSequence* stream;
     std::size_t next;
@@ -277,38 +295,45 @@ std::string encode_tokens(const TokenSequence& tokens) {
     Level& level = levels.back();
     if (level.next == level.stream->size()) {
       levels.pop_back();
-      if (!levels.empty()) out.push_back(static_cast<char>(tag_group_close));
+      if (levels.empty()) break;
+      if (cursor == limit) grow(out, cursor, limit, 1);
+      *cursor++ = static_cast<char>(tag_group_close);
       continue;
     }
     const TokenTree& t = (*level.stream)[level.next++];
+    // A tag, two varints and the text.
+    const std::size_t room = 1 + 2 * max_varint_size + t.text.size();
+    if (static_cast<std::size_t>(limit - cursor) < room) grow(out, cursor, limit, room);
     switch (t.kind) {
       case TokenKind::Ident: {
         const bool raw = t.text.size() > 2 && t.text[0] == 'r' && t.text[1] == '#';
-        out.push_back(static_cast<char>(raw ? tag_raw_ident : tag_ident));
-        write_varint(out, t.span.index());
-        write_text(out, raw ? std::string_view(t.text).substr(2) : std::string_view(t.text));
+        *cursor++ = static_cast<char>(raw ? tag_raw_ident : tag_ident);
+        cursor = write_varint(cursor, t.span.index());
+        cursor =
+            write_text(cursor, raw ? std::string_view(t.text).substr(2) : std::string_view(t.text));
         break;
       }
       case TokenKind::Punct:
-        out.push_back(
-            static_cast<char>(t.spacing == Spacing::Joint ? tag_punct_joint : tag_punct_alone));
-        write_varint(out, t.span.index());
-        out.push_back(t.punct);
+        *cursor++ =
+            static_cast<char>(t.spacing == Spacing::Joint ? tag_punct_joint : tag_punct_alone);
+        cursor = write_varint(cursor, t.span.index());
+        *cursor++ = t.punct;
         break;
       case TokenKind::Literal:
-        out.push_back(static_cast<char>(tag_literal));
-        write_varint(out, t.span.index());
-        write_text(out, t.text);
+        *cursor++ = static_cast<char>(tag_literal);
+        cursor = write_varint(cursor, t.span.index());
+        cursor = write_text(cursor, t.text);
         break;
       case TokenKind::Group:
-        out.push_back(
-            static_cast<char>(tag_group_parenthesis + static_cast<std::uint8_t>(t.delimiter)));
-        write_varint(out, t.span.index());
+        *cursor++ =
+            static_cast<char>(tag_group_parenthesis + static_cast<std::uint8_t>(t.delimiter));
+        cursor = write_varint(cursor, t.span.index());
         // `level` may dangle after this push; it is not used again in this iteration.
         levels.push_back({&t.stream, 0});
         break;
     }
   }
+  out.resize(static_cast<std::size_t>(cursor - out.data()));
   return out;
 }
 

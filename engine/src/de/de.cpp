@@ -85,7 +85,7 @@ syntax::SyntaxType remote_value_type(const Container& container) {
     path.segments.back().arguments =
         std::move(local.as<syntax::TypePath>()->path.segments[0].arguments);
   }
-  return syntax::SyntaxType(syntax::TypePath{std::nullopt, std::move(path)});
+  return syntax::SyntaxType(syntax::TypePath{{}, std::move(path)});
 }
 
 GenericParams bounded_de_generics(const Container& container, const BorrowMode& mode) {

@@ -116,7 +116,7 @@ class TypeParamUsageFinder {
         if (const auto* type = std::get_if<SyntaxType>(&arg.kind)) {
           scan_type(*type);
         } else if (const auto* binding = std::get_if<syntax::AssocType>(&arg.kind)) {
-          scan_type(binding->type);
+          scan_type(*binding->type);
         }
       }
     } else if (const syntax::ParenthesizedArgs* paren = arguments.parenthesized()) {
@@ -236,7 +236,7 @@ SyntaxType container_type_with_params(const Container& container) {
   }
   SyntaxPath path = SyntaxPath::from_ident(container.identifier);
   path.segments[0].arguments.set(std::move(args));
-  return SyntaxType(syntax::TypePath{std::nullopt, std::move(path)});
+  return SyntaxType(syntax::TypePath{{}, std::move(path)});
 }
 
 GenericParams add_lifetime_to_params(const GenericParams& generics, std::string_view lifetime) {

@@ -18,13 +18,23 @@ syntax::QuoteFrame base_frame() {
   return frame;
 }
 
+namespace {
+
+// Built once: a derive quotes through it a hundred times and more.
+const syntax::QuoteFrame& shared_base_frame() {
+  static const syntax::QuoteFrame frame = base_frame();
+  return frame;
+}
+
+}  // namespace
+
 syntax::TokenSequence quote(std::string_view tmpl, syntax::QuoteArgs args) {
-  return syntax::quote(base_frame(), tmpl, args);
+  return syntax::quote(shared_base_frame(), tmpl, args);
 }
 
 syntax::TokenSequence quote_spanned(syntax::Span span, std::string_view tmpl,
                                     syntax::QuoteArgs args) {
-  return syntax::quote_spanned(base_frame(), span, tmpl, args);
+  return syntax::quote_spanned(shared_base_frame(), span, tmpl, args);
 }
 
 }  // namespace tamro::gen

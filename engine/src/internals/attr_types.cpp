@@ -44,7 +44,7 @@ bool path_is_single_ident(const syntax::SyntaxPath& path, std::string_view text)
 
 bool type_is_single_ident(const SyntaxType& type, std::string_view text) {
   const auto* path = strip_type_groups(type).as<syntax::TypePath>();
-  return path != nullptr && !path->qself.has_value() && path_is_single_ident(path->path, text);
+  return path != nullptr && !path->qself && path_is_single_ident(path->path, text);
 }
 
 bool is_plain_str_type(const SyntaxType& type) { return type_is_single_ident(type, "str"); }
@@ -120,7 +120,7 @@ void gather_type_lifetimes(const SyntaxType& type, LifetimeSet& out) {
               } else if (const auto* arg_type = arg.as<SyntaxType>()) {
                 gather_type_lifetimes(*arg_type, out);
               } else if (const auto* binding = arg.as<syntax::AssocType>()) {
-                gather_type_lifetimes(binding->type, out);
+                gather_type_lifetimes(*binding->type, out);
               }
             }
           }

@@ -116,7 +116,7 @@ class SelfTypeSubstituter {
   void rewrite_return_type(ReturnType& output) { rewrite_type(*output.type); }
 
   // Type paths and value paths are rewritten alike.
-  void rewrite_type_path(std::optional<QSelf>& qself, SyntaxPath& path) {
+  void rewrite_type_path(Boxed<QSelf>& qself, SyntaxPath& path) {
     if (!qself) qualify_self_prefix(qself, path);
     if (qself) rewrite_type(*qself->type);
     rewrite_path_segments(path);
@@ -124,7 +124,7 @@ class SelfTypeSubstituter {
 
   void rewrite_value_path(ExpressionPath& path) { rewrite_type_path(path.qself, path.path); }
 
-  void qualify_self_prefix(std::optional<QSelf>& qself, SyntaxPath& path) {
+  void qualify_self_prefix(Boxed<QSelf>& qself, SyntaxPath& path) {
     if (path.leading_colon || path.segments.empty() || path.segments[0].ident != "Self") return;
     if (path.segments.size() == 1) {
       expand_self_value_path(path);
@@ -162,7 +162,7 @@ class SelfTypeSubstituter {
         if (SyntaxType* type = arg.as<SyntaxType>()) {
           rewrite_type(*type);
         } else if (AssocType* binding = arg.as<AssocType>()) {
-          rewrite_type(binding->type);
+          rewrite_type(*binding->type);
         }
       }
     } else if (ParenthesizedArgs* paren = arguments.parenthesized()) {

@@ -10,25 +10,20 @@ Punct Punct::make(std::string_view text, Span span) {
   if (text.empty() || text.size() > 3)
     panic("internal error: operator of bad length: " + std::string(text));
   Punct p;
-  p.len = static_cast<std::uint8_t>(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    p.chars[i] = {text[i], i + 1 < text.size() ? Spacing::Joint : Spacing::Alone, span};
+    p.push(text[i], i + 1 < text.size() ? Spacing::Joint : Spacing::Alone, span);
   }
   return p;
 }
 
 std::string Punct::text() const {
   std::string out;
-  for (std::size_t i = 0; i < len; ++i) out += chars[i].ch;
+  for (std::size_t i = 0; i < size(); ++i) out += chars_[i];
   return out;
 }
 
 bool Punct::is(std::string_view text) const {
-  if (text.size() != len) return false;
-  for (std::size_t i = 0; i < len; ++i) {
-    if (chars[i].ch != text[i]) return false;
-  }
-  return true;
+  return std::string_view(chars_.data(), size()) == text;
 }
 
 LifetimeName LifetimeName::from_text(std::string_view text, Span span) {
@@ -51,7 +46,7 @@ SyntaxPath SyntaxPath::from_ident(Identifier ident) {
 }
 
 SyntaxType SyntaxType::from_ident(Identifier ident) {
-  return SyntaxType{TypePath{std::nullopt, SyntaxPath::from_ident(std::move(ident))}};
+  return SyntaxType{TypePath{{}, SyntaxPath::from_ident(std::move(ident))}};
 }
 
 WhereClause& GenericParams::make_where_clause() {
@@ -69,5 +64,9 @@ TAMRO_DEFINE_NODE_SPECIAL_MEMBERS(BoundPredicate);
 template class Boxed<BoundLifetimes>;
 template class Boxed<Abi>;
 template class Boxed<BareVariadic>;
+template class Boxed<Identifier>;
+template class Boxed<ReturnType>;
+template class Boxed<SyntaxPath>;
+template class Boxed<Discriminant>;
 
 }  // namespace tamro::syntax

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "syntax/arena.hpp"
+#include "syntax/hot_inline.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -34,26 +35,44 @@ namespace tamro::syntax {
 // ---------------------------------------------------------------------------------------------
 // Tokens kept inside nodes
 
-struct PunctChar {
-  char ch = 0;
-  Spacing spacing = Spacing::Alone;
-  Span span;
-};
-
 // One operator of one to three punctuation characters (`=`, `::`, `->`, `..=`), each character
 // with the spacing and span it was lexed with. A `&&` written in a type is two `&` references,
 // so each of them is a one-character `Punct`.
-struct Punct {
-  std::array<PunctChar, 3> chars{};
-  std::uint8_t len = 0;
-
+//
+// Packed into 16 bytes (the length and the spacings share a byte): nearly every node and every
+// separator of a list holds one.
+class Punct {
+ public:
   // A program-made operator: every character at `span`, joint except the last one.
   static Punct make(std::string_view text, Span span = Span::call_site());
 
+  TAMRO_HOT_INLINE std::size_t size() const { return bits_ & length_mask; }
+  char ch(std::size_t i) const { return chars_[i]; }
+  Spacing spacing(std::size_t i) const {
+    return (bits_ & joint_bit(i)) != 0 ? Spacing::Joint : Spacing::Alone;
+  }
+  Span span(std::size_t i) const { return spans_[i]; }
+  // Adds a character after the ones so far (three at most).
+  TAMRO_HOT_INLINE void push(char c, Spacing spacing, Span span) {
+    const std::size_t i = size();
+    chars_[i] = c;
+    spans_[i] = span;
+    bits_ = static_cast<std::uint8_t>((bits_ & ~length_mask) | (i + 1) |
+                                      (spacing == Spacing::Joint ? joint_bit(i) : 0));
+  }
+
   std::string text() const;
   bool is(std::string_view text) const;
-  Span span() const { return chars[0].span; }
-  Span last_span() const { return len == 0 ? chars[0].span : chars[len - 1].span; }
+  Span span() const { return spans_[0]; }
+  Span last_span() const { return size() == 0 ? spans_[0] : spans_[size() - 1]; }
+
+ private:
+  static constexpr unsigned length_mask = 3;
+  TAMRO_HOT_INLINE static constexpr unsigned joint_bit(std::size_t i) { return 4u << i; }
+
+  std::array<Span, 3> spans_{};
+  std::array<char, 3> chars_{};
+  std::uint8_t bits_ = 0;  // the length, then one joint flag per character
 };
 
 // The delimiter of a group the parser stepped into, with the group's span.
@@ -396,7 +415,7 @@ struct QSelf {
 
 // A path in expression position (generic arguments need a turbofish), possibly qualified.
 struct ExpressionPath {
-  std::optional<QSelf> qself;
+  Boxed<QSelf> qself;  // null when unqualified (nearly always: boxed to keep paths small)
   SyntaxPath path;
 };
 
@@ -448,11 +467,13 @@ struct VisPublic {
   Identifier pub_token;
 };
 // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`.
+// Its parts after `pub` are boxed: every field and variant holds a visibility, and few are
+// restricted.
 struct VisRestricted {
   Identifier pub_token;
   Delim paren;
-  std::optional<Identifier> in_token;
-  SyntaxPath path;
+  Boxed<Identifier> in_token;  // null when absent
+  Boxed<SyntaxPath> path;      // never null
 };
 
 struct Visibility {
@@ -552,13 +573,13 @@ struct Abi {
 // The rarely written parts are boxed to keep every `SyntaxType` small.
 struct TypeBareFn {
   Boxed<BoundLifetimes> lifetimes;  // null when absent
-  std::optional<Identifier> unsafe_token;
-  Boxed<Abi> abi;  // null when absent
+  Boxed<Identifier> unsafe_token;   // null when absent
+  Boxed<Abi> abi;                   // null when absent
   Identifier fn_token;
   Delim paren;
   Punctuated<BareFnArg> inputs;
   Boxed<BareVariadic> variadic;  // null when absent
-  std::optional<ReturnType> output;
+  Boxed<ReturnType> output;      // null when absent
 };
 
 // A type inside an invisible (`Delimiter::None`) group, as macro expansion makes them.
@@ -593,7 +614,7 @@ struct TypeParen {
 };
 
 struct TypePath {
-  std::optional<QSelf> qself;
+  Boxed<QSelf> qself;  // null when unqualified (see ExpressionPath)
   SyntaxPath path;
 };
 
@@ -660,7 +681,7 @@ struct AssocType {
   Identifier ident;
   Boxed<AngleBracketedArgs> generics;  // null when absent
   Punct eq;
-  SyntaxType type;
+  Boxed<SyntaxType> type;  // never null; boxed, since a generic argument is mostly a type
 };
 
 // `Name<..> = const-expr`
@@ -773,7 +794,7 @@ struct ExprMethodCall {
   Boxed<SyntaxExpr> receiver;  // never null
   Punct dot;
   Identifier method;
-  std::optional<AngleBracketedArgs> turbofish;
+  Boxed<AngleBracketedArgs> turbofish;  // null when absent
   Delim paren;
   Punctuated<SyntaxExpr> args;
 };
@@ -948,7 +969,7 @@ struct SyntaxVariant {
   Visibility vis;  // rustc accepts it here and rejects it after expansion
   Identifier ident;
   FieldList fields;
-  std::optional<Discriminant> discriminant;
+  Boxed<Discriminant> discriminant;  // null when absent
 };
 
 struct StructBody {
@@ -991,9 +1012,14 @@ extern template class Boxed<AngleBracketedArgs>;
 extern template class Boxed<ParenthesizedArgs>;
 extern template class Boxed<SyntaxExpr>;
 extern template class Boxed<SyntaxType>;
+extern template class Boxed<QSelf>;
 extern template class Boxed<BoundLifetimes>;
 extern template class Boxed<Abi>;
 extern template class Boxed<BareVariadic>;
+extern template class Boxed<Identifier>;
+extern template class Boxed<ReturnType>;
+extern template class Boxed<SyntaxPath>;
+extern template class Boxed<Discriminant>;
 
 #undef TAMRO_NODE_SPECIAL_MEMBERS
 

@@ -13,6 +13,7 @@ TAMRO_DEFINE_NODE_SPECIAL_MEMBERS(TypeParamBound);
 TAMRO_DEFINE_NODE_SPECIAL_MEMBERS(GenericArgument);
 
 template class Boxed<SyntaxType>;
+template class Boxed<QSelf>;
 template class Boxed<AngleBracketedArgs>;
 template class Boxed<ParenthesizedArgs>;
 

@@ -244,10 +244,10 @@ class BufferOutput {
     out_.reserve(source.size() / 3 + 8);
   }
 
-  void text(TokenKind kind, std::size_t start, std::size_t end) {
+  TAMRO_HOT_INLINE void text(TokenKind kind, std::size_t start, std::size_t end) {
     add(kind).text = s_.substr(start, end - start);
   }
-  void punct(char c, Spacing spacing) {
+  TAMRO_HOT_INLINE void punct(char c, Spacing spacing) {
     FlatToken& t = add(TokenKind::Punct);
     t.punct = c;
     t.spacing = spacing;
@@ -285,7 +285,7 @@ class BufferOutput {
     std::uint32_t outer_children;  // of the enclosing group, saved while this one is open
   };
 
-  FlatToken& add(TokenKind kind) {
+  TAMRO_HOT_INLINE FlatToken& add(TokenKind kind) {
     FlatToken& t = out_.emplace_back();
     t.kind = kind;
     t.span = span_;
@@ -343,8 +343,10 @@ class Lexer {
 
   char at(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
 
-  void emit_ident(std::size_t start, std::size_t end) { out_.text(TokenKind::Ident, start, end); }
-  void emit_punct(char c, Spacing spacing) { out_.punct(c, spacing); }
+  TAMRO_HOT_INLINE void emit_ident(std::size_t start, std::size_t end) {
+    out_.text(TokenKind::Ident, start, end);
+  }
+  TAMRO_HOT_INLINE void emit_punct(char c, Spacing spacing) { out_.punct(c, spacing); }
   void emit_open(Delimiter d, std::size_t offset) {
     out_.open(d);
     stack_.push_back(Frame{d, offset});

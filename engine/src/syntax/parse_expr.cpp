@@ -233,8 +233,7 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
     const std::string_view w = t->text;
     if (w == "true" || w == "false") {
       in.advance();
-      return SyntaxExpr{
-          ExpressionPath{std::nullopt, SyntaxPath::from_ident(Identifier(w, t->span))}};
+      return SyntaxExpr{ExpressionPath{{}, SyntaxPath::from_ident(Identifier(w, t->span))}};
     }
     if ((w == "unsafe" || w == "const") && in.peek(1) != nullptr &&
         in.peek(1)->is_group(Delimiter::Brace)) {
@@ -288,10 +287,10 @@ Result<SyntaxExpr> postfix_of(ParseStream& in) {
         continue;
       }
       TRY(name, in.parse_any_ident());
-      std::optional<AngleBracketedArgs> turbofish;
+      Boxed<AngleBracketedArgs> turbofish;
       if (in.peek_punct("::")) {
         TRY(args, in.parse_angle_bracketed_args());
-        turbofish = std::move(*args);
+        turbofish = boxed(in, std::move(*args));
       }
       if (in.peek_group(Delimiter::Parenthesis)) {
         TRY(group, in.parse_group(Delimiter::Parenthesis));

@@ -52,9 +52,7 @@ std::optional<CompileError> field_into(ParseStream& in, bool named, SyntaxField&
     TRY(colon, in.parse_punct(":"));
     field.colon = *colon;
   }
-  TRY(ty, in.parse_type());
-  field.type = std::move(*ty);
-  return std::nullopt;
+  return parse_type_into(in, field.type);
 }
 
 // `{ named fields }` or `( unnamed fields )` at the current token.
@@ -65,9 +63,9 @@ Result<FieldList> field_list_of(ParseStream& in, Delimiter delimiter) {
   list.delimiter = group->first;
   ParseStream& inner = group->second;
   if (!inner.is_empty()) {
-    const std::size_t capacity = list_capacity(inner);
-    reserve(inner, list.fields.items, capacity);
-    if (capacity > 1) reserve(inner, list.fields.separators, capacity - 1);
+    const ListCapacity capacity = list_capacity(inner);
+    reserve(inner, list.fields.items, capacity.items);
+    if (capacity.separators > 0) reserve(inner, list.fields.separators, capacity.separators);
   }
   while (!inner.is_empty()) {
     SyntaxField& field = list.fields.items.emplace_back();
@@ -93,7 +91,7 @@ std::optional<CompileError> variant_into(ParseStream& in, SyntaxVariant& variant
   }
   if (std::optional<Punct> eq = in.consume_punct("=")) {
     TRY(value, in.parse_expr());
-    variant.discriminant = Discriminant{*eq, std::move(*value)};
+    variant.discriminant = boxed(in, Discriminant{*eq, std::move(*value)});
   }
   return std::nullopt;
 }
@@ -138,9 +136,9 @@ Result<EnumBody> enum_body_of(ParseStream& in, GenericParams& generics) {
   body.brace = group->first;
   ParseStream& inner = group->second;
   if (!inner.is_empty()) {
-    const std::size_t capacity = list_capacity(inner);
-    reserve(inner, body.variants.items, capacity);
-    if (capacity > 1) reserve(inner, body.variants.separators, capacity - 1);
+    const ListCapacity capacity = list_capacity(inner);
+    reserve(inner, body.variants.items, capacity.items);
+    if (capacity.separators > 0) reserve(inner, body.variants.separators, capacity.separators);
   }
   while (!inner.is_empty()) {
     SyntaxVariant& variant = body.variants.items.emplace_back();
@@ -232,9 +230,11 @@ Result<Visibility> ParseStream::parse_visibility() {
       restricted.pub_token = *pub;
       restricted.paren = group->first;
       ParseStream& inner = group->second;
-      restricted.in_token = inner.consume_keyword("in");
+      if (std::optional<Identifier> in = inner.consume_keyword("in")) {
+        restricted.in_token = boxed(inner, std::move(*in));
+      }
       TRY(path, inner.parse_mod_path());
-      restricted.path = std::move(*path);
+      restricted.path = boxed(inner, std::move(*path));
       if (auto error = inner.expect_end()) return *error;
       vis.kind = std::move(restricted);
       return vis;

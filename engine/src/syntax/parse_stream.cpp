@@ -79,19 +79,30 @@ std::size_t operator_length(const ParseStream& input) {
   return 1;
 }
 
-std::size_t list_capacity(const ParseStream& input) {
+ListCapacity list_capacity(const ParseStream& input) {
   std::size_t commas = 0;
+  std::size_t angles = 0;  // open `<` so far
+  bool trailing = false;
+  bool after_minus = false;  // the `>` of `->` closes nothing
   for (ParseStream rest = input; const FlatToken* t = rest.peek(); rest.advance()) {
-    if (t->is_punct(',')) ++commas;
+    trailing = false;
+    if (t->is_punct(',')) {
+      trailing = angles == 0;
+      if (trailing) ++commas;
+    } else if (t->is_punct('<')) {
+      ++angles;
+    } else if (t->is_punct('>') && !after_minus && angles > 0) {
+      --angles;
+    }
+    after_minus = t->is_punct('-') && t->spacing == Spacing::Joint;
   }
-  return commas + 1;
+  return ListCapacity{trailing ? commas : commas + 1, commas};
 }
 
 Punct take_first_char(ParseStream& input) {
   const FlatToken* t = input.peek();
   Punct p;
-  p.len = 1;
-  p.chars[0] = {t->punct, t->spacing, t->span};
+  p.push(t->punct, t->spacing, t->span);
   input.advance();
   return p;
 }
@@ -185,10 +196,9 @@ Result<Punct> ParseStream::parse_punct(std::string_view op) {
 
 Punct ParseStream::take_punct(std::size_t length) {
   Punct p;
-  p.len = static_cast<std::uint8_t>(length);
   for (std::size_t i = 0; i < length; ++i) {
     const FlatToken* t = peek(i);
-    p.chars[i] = {t->punct, t->spacing, t->span};
+    p.push(t->punct, t->spacing, t->span);
   }
   advance(length);
   return p;

@@ -26,12 +26,13 @@ void reserve(const ParseStream& in, List& list, std::size_t count) {
   list.reserve(count);
 }
 
-// Appends to a list of the tree, making room for a few entries at once (four small ones, two
-// large ones such as generic arguments and bounds): most lists are short, and growing them one
-// by one would allocate for every entry and move the ones before it.
+// Appends to a list of the tree, starting it with room for one entry: most lists (generic
+// arguments, bounds, path segments) hold one, and the tree's memory, not the work of growing the
+// rare longer ones, is what large items pay for (every byte is fresh from the system and past the
+// caches).
 template <class List, class Value>
 void append(const ParseStream& in, List& list, Value&& value) {
-  if (list.capacity() == 0) reserve(in, list, sizeof(typename List::value_type) <= 64 ? 4 : 2);
+  if (list.capacity() == 0) reserve(in, list, 1);
   list.push_back(std::forward<Value>(value));
 }
 
@@ -42,10 +43,16 @@ requires(!std::is_lvalue_reference_v<T>) Boxed<T> boxed(const ParseStream& in, T
 }
 
 // Room for the items of a comma-separated list that fills the rest of `input`: one more than the
-// commas among its remaining tokens (commas inside groups are not seen). Commas between generic
-// arguments count too, so this can only overestimate; reserving it saves regrowing lists of
-// large nodes (fields, variants), which moves every node parsed so far.
-std::size_t list_capacity(const ParseStream& input);
+// commas among its remaining tokens, not counting a trailing one, commas inside groups or those
+// between angle brackets (generic arguments). Reserving it saves regrowing lists of large nodes
+// (fields, variants), which moves every node parsed so far, and an exact count keeps the tree
+// small. A `<` that compares or shifts (in a discriminant) hides the commas after it: the list
+// then grows as it is parsed.
+struct ListCapacity {
+  std::size_t items;
+  std::size_t separators;  // the commas counted, the trailing one included
+};
+ListCapacity list_capacity(const ParseStream& input);
 
 // Holds one level of nesting of a stream for the duration of a recursive parse.
 class Nesting {
@@ -100,6 +107,10 @@ inline bool peek_char(const ParseStream& input, char ch) {
   const FlatToken* t = input.peek();
   return t != nullptr && t->is_punct(ch);
 }
+
+// `ParseStream::parse_type` into `out`, a type already where it stays (a plain path type is then
+// built in place).
+std::optional<CompileError> parse_type_into(ParseStream& input, SyntaxType& out);
 
 // Bounds separated by `+` (a trailing `+` allowed). `allow_plus` false takes one bound;
 // `allow_empty` accepts none at all (`T:` in a where clause).

@@ -39,7 +39,15 @@ bool peek_path_continuation(const ParseStream& in, PathStyle style) {
 }
 
 Result<SyntaxType> type_of(ParseStream& in, bool allow_plus);
-Result<GenericArgument> generic_argument_of(ParseStream& in);
+std::optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxType& out);
+
+// A type parsed into a new box where the nodes of `in` keep theirs (see type_into).
+std::optional<CompileError> boxed_type_into(ParseStream& in, bool allow_plus,
+                                            Boxed<SyntaxType>& box) {
+  box = boxed(in, SyntaxType{});
+  return type_into(in, allow_plus, *box);
+}
+std::optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg);
 
 // `<...>` or `::<...>` parsed into `args` (empty so far), which a path segment keeps boxed: it is
 // built in its box rather than moved there.
@@ -50,8 +58,9 @@ std::optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBrac
   if (!peek_char(in, '<')) return in.expected("`<`");
   args.lt = take_first_char(in);
   while (!peek_char(in, '>')) {
-    TRY(arg, generic_argument_of(in));
-    append(in, args.args.items, std::move(*arg));
+    if (args.args.items.capacity() == 0) reserve(in, args.args.items, 1);
+    GenericArgument& arg = args.args.items.emplace_back();
+    if (std::optional<CompileError> error = generic_argument_into(in, arg)) return error;
     if (peek_char(in, '>')) break;
     if (!in.peek_punct(",")) return in.expected("`,` or `>`");
     append(in, args.args.separators, *in.consume_punct(","));
@@ -72,7 +81,11 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
   if (!peek_segment_ident(in, style)) return in.expected("identifier");
   const FlatToken* t = in.peek();
   NodeList<PathSegment>& segments = path.segments.items;
-  if (segments.capacity() == 0) reserve(in, segments, 4);
+  if (segments.capacity() == 0) {
+    // Room for one unless a `::` follows: most paths are one name.
+    const FlatToken* next = in.peek(1);
+    reserve(in, segments, next != nullptr && next->is_punct(':') ? 4 : 1);
+  }
   PathSegment& segment = segments.emplace_back(PathSegment{Identifier(t->text, t->span), {}});
   in.advance();
   if (style == PathStyle::Mod) return std::nullopt;
@@ -92,8 +105,8 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
     args.paren = group->first;
     ParseStream& inner = group->second;
     while (!inner.is_empty()) {
-      TRY(ty, inner.parse_type());
-      append(in, args.inputs.items, std::move(*ty));
+      if (args.inputs.items.capacity() == 0) reserve(in, args.inputs.items, 1);
+      if (auto error = type_into(inner, true, args.inputs.items.emplace_back())) return error;
       if (inner.is_empty()) break;
       TRY(comma, inner.parse_punct(","));
       append(in, args.inputs.separators, *comma);
@@ -129,7 +142,7 @@ Result<SyntaxPath> path_of(ParseStream& in, PathStyle style) {
 }
 
 struct QualifiedPath {
-  std::optional<QSelf> qself;
+  Boxed<QSelf> qself;
   SyntaxPath path;
 };
 
@@ -162,7 +175,7 @@ Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
     append(in, path.segments.separators, *colons);
   }
   if (std::optional<CompileError> error = parse_segments(in, style, path)) return *error;
-  result.qself = std::move(qself);
+  result.qself = boxed(in, std::move(qself));
   result.path = std::move(path);
   return result;
 }
@@ -174,7 +187,9 @@ bool peek_bare_fn_start(const ParseStream& in) {
 Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lifetimes) {
   TypeBareFn fn;
   if (lifetimes) fn.lifetimes = boxed(in, std::move(*lifetimes));
-  fn.unsafe_token = in.consume_keyword("unsafe");
+  if (std::optional<Identifier> unsafe = in.consume_keyword("unsafe")) {
+    fn.unsafe_token = boxed(in, std::move(*unsafe));
+  }
   if (std::optional<Identifier> extern_token = in.consume_keyword("extern")) {
     Abi abi{*extern_token, std::nullopt};
     if (in.peek_literal()) {
@@ -216,7 +231,7 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
   }
   if (std::optional<Punct> arrow = in.consume_punct("->")) {
     TRY(ty, in.parse_type_without_plus());
-    fn.output = ReturnType{*arrow, boxed(in, std::move(*ty))};
+    fn.output = boxed(in, ReturnType{*arrow, boxed(in, std::move(*ty))});
   }
   return SyntaxType{std::move(fn)};
 }
@@ -248,15 +263,15 @@ Result<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
     return SyntaxType{TypeGroup{delim, boxed(in, std::move(*elem))}};
   }
   if (delimiter == Delimiter::Bracket) {
-    TRY(elem, inner.parse_type());
+    Boxed<SyntaxType> elem;
+    if (auto error = boxed_type_into(inner, true, elem)) return *error;
     if (std::optional<Punct> semi = inner.consume_punct(";")) {
       TRY(len, inner.parse_expr());
       if (auto error = inner.expect_end()) return *error;
-      return SyntaxType{
-          TypeArray{delim, boxed(in, std::move(*elem)), *semi, boxed(in, std::move(*len))}};
+      return SyntaxType{TypeArray{delim, std::move(elem), *semi, boxed(in, std::move(*len))}};
     }
     if (auto error = inner.expect_end()) return *error;
-    return SyntaxType{TypeSlice{delim, boxed(in, std::move(*elem))}};
+    return SyntaxType{TypeSlice{delim, std::move(elem)}};
   }
   // Parentheses: unit, a parenthesised type or a tuple.
   TypeTuple tuple{delim, {}};
@@ -272,6 +287,31 @@ Result<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
     append(in, tuple.elems.items, std::move(*elem));
   }
   return SyntaxType{std::move(tuple)};
+}
+
+// A type that starts with a path (a path type, a macro type or a bare trait object), parsed into
+// `out`.
+std::optional<CompileError> path_type_into(ParseStream& in, bool allow_plus, SyntaxType& out) {
+  SyntaxPath& path = out.kind.emplace<TypePath>().path;
+  if (std::optional<CompileError> error = path_into(in, PathStyle::Type, path)) return error;
+  if (in.peek_punct("!")) {
+    Punct bang = *in.consume_punct("!");
+    const FlatToken* g = in.peek();
+    if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
+      return in.expected("parentheses");
+    }
+    in.advance();
+    SyntaxPath macro_path = std::move(path);
+    out = SyntaxType{TypeMacro{
+        MacroCall{std::move(macro_path), bang, Delim{g->delimiter, g->span}, in.group_tokens(*g)}}};
+    return std::nullopt;
+  }
+  if (allow_plus && in.peek_punct("+")) {
+    TraitBound bound{std::nullopt, std::nullopt, {}, std::move(path)};
+    TRY(object, trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus));
+    out = std::move(*object);
+  }
+  return std::nullopt;
 }
 
 Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
@@ -290,8 +330,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       ref.ampersand = take_first_char(in);
       if (in.peek_lifetime()) ref.lifetime = *in.parse_lifetime();
       ref.mut_token = in.consume_keyword("mut");
-      TRY(elem, type_of(in, false));
-      ref.elem = boxed(in, std::move(*elem));
+      if (auto error = boxed_type_into(in, false, ref.elem)) return *error;
       return SyntaxType{std::move(ref)};
     }
     if (t->punct == '*' && !in.peek_punct("*=")) {
@@ -302,8 +341,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
         ptr.mut_token = in.consume_keyword("mut");
         if (!ptr.mut_token) return in.expected("`const` or `mut`");
       }
-      TRY(elem, type_of(in, false));
-      ptr.elem = boxed(in, std::move(*elem));
+      if (auto error = boxed_type_into(in, false, ptr.elem)) return *error;
       return SyntaxType{std::move(ptr)};
     }
     if (t->punct == '<' || in.peek_punct("::")) {
@@ -364,47 +402,52 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
     }
     if (!peek_segment_ident(in, PathStyle::Type)) return in.expected("type");
   }
-  // The path is parsed where a path type keeps it: this is the most common type by far, and
-  // building it elsewhere would move it into the node and the node into the result.
   Result<SyntaxType> result(SyntaxType{TypePath{}});
-  SyntaxPath& path = result->as<TypePath>()->path;
-  if (std::optional<CompileError> error = path_into(in, PathStyle::Type, path)) return *error;
-  if (in.peek_punct("!")) {
-    Punct bang = *in.consume_punct("!");
-    const FlatToken* g = in.peek();
-    if (g == nullptr || !g->is_group() || g->delimiter == Delimiter::None) {
-      return in.expected("parentheses");
-    }
-    in.advance();
-    return SyntaxType{TypeMacro{
-        MacroCall{std::move(path), bang, Delim{g->delimiter, g->span}, in.group_tokens(*g)}}};
-  }
-  if (allow_plus && in.peek_punct("+")) {
-    TraitBound bound{std::nullopt, std::nullopt, {}, std::move(path)};
-    return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
-  }
+  if (std::optional<CompileError> error = path_type_into(in, allow_plus, *result)) return *error;
   return result;
 }
 
-Result<GenericArgument> generic_argument_of(ParseStream& in) {
-  if (in.peek_lifetime()) return GenericArgument{*in.parse_lifetime()};
+// A type parsed into `out`, which the caller has placed where the type stays (a field, a generic
+// argument): a plain path, the most common type by far, is then built in place instead of being
+// moved into the result and from there into the node.
+std::optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxType& out) {
+  const FlatToken* t = in.peek();
+  if (t != nullptr && t->is_ident() && !is_keyword(t->text) && !t->is_ident("_")) {
+    Nesting nesting(in);
+    if (nesting.failed()) return *nesting.failed();
+    return path_type_into(in, allow_plus, out);
+  }
+  TRY(ty, type_of(in, allow_plus));
+  out = std::move(*ty);
+  return std::nullopt;
+}
+
+// Parses into `arg`, already in its list (see type_into).
+std::optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg) {
+  if (in.peek_lifetime()) {
+    arg.kind = *in.parse_lifetime();
+    return std::nullopt;
+  }
   const FlatToken* t = in.peek();
   if (t == nullptr) return in.expected("generic argument");
   if (t->is_literal() || t->is_group(Delimiter::Brace) || in.peek_punct("-") ||
       t->is_ident("true") || t->is_ident("false")) {
     TRY(value, parse_const_value(in));
-    return GenericArgument{ConstArg{boxed(in, std::move(*value))}};
+    arg.kind = ConstArg{boxed(in, std::move(*value))};
+    return std::nullopt;
   }
-  TRY(ty, in.parse_type());
+  SyntaxType& ty = arg.kind.emplace<SyntaxType>();
+  if (std::optional<CompileError> error = type_into(in, true, ty)) return error;
   // `Name = ..`, `Name<..> = ..`, `Name: ..`, `Name<..>: ..` start like a type; they are told
   // apart by what follows.
-  const TypePath* path = ty->as<TypePath>();
+  const TypePath* path = ty.as<TypePath>();
   const bool assoc_head = path != nullptr && !path->qself && !path->path.leading_colon &&
                           path->path.segments.size() == 1 &&
                           path->path.segments[0].arguments.parenthesized() == nullptr &&
                           (in.peek_punct("=") || in.peek_punct(":"));
-  if (!assoc_head) return GenericArgument{std::move(*ty)};
-  PathSegment& segment = ty->as<TypePath>()->path.segments[0];
+  if (!assoc_head) return std::nullopt;
+  // The pieces are taken out of `ty` before `arg` is replaced, which destroys it.
+  PathSegment& segment = ty.as<TypePath>()->path.segments[0];
   Boxed<AngleBracketedArgs> generics;
   if (AngleBracketedArgs* args = segment.arguments.angle_bracketed()) {
     generics = boxed(in, std::move(*args));
@@ -414,17 +457,19 @@ Result<GenericArgument> generic_argument_of(ParseStream& in) {
     const FlatToken* v = in.peek();
     if (v != nullptr && (v->is_literal() || v->is_group(Delimiter::Brace) || in.peek_punct("-"))) {
       TRY(value, parse_const_value(in));
-      return GenericArgument{
-          AssocConst{std::move(ident), std::move(generics), *eq, boxed(in, std::move(*value))}};
+      arg.kind =
+          AssocConst{std::move(ident), std::move(generics), *eq, boxed(in, std::move(*value))};
+      return std::nullopt;
     }
     TRY(bound_type, in.parse_type());
-    return GenericArgument{
-        AssocType{std::move(ident), std::move(generics), *eq, std::move(*bound_type)}};
+    arg.kind =
+        AssocType{std::move(ident), std::move(generics), *eq, boxed(in, std::move(*bound_type))};
+    return std::nullopt;
   }
   Punct colon = *in.consume_punct(":");
   TRY(bounds, parse_bounds(in, true, false));
-  return GenericArgument{
-      Constraint{std::move(ident), std::move(generics), colon, std::move(*bounds)}};
+  arg.kind = Constraint{std::move(ident), std::move(generics), colon, std::move(*bounds)};
+  return std::nullopt;
 }
 
 Result<LifetimeParam> lifetime_param_of(ParseStream& in, NodeList<Attribute> attrs) {
@@ -442,6 +487,10 @@ Result<LifetimeParam> lifetime_param_of(ParseStream& in, NodeList<Attribute> att
 }  // namespace
 
 namespace parse_support {
+
+std::optional<CompileError> parse_type_into(ParseStream& input, SyntaxType& out) {
+  return type_into(input, true, out);
+}
 
 bool can_start_bound(const ParseStream& in) {
   const FlatToken* t = in.peek();

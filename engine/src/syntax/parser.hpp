@@ -40,12 +40,12 @@ class ParseStream {
   // A stream whose end is reported at `end_span` (the group it walks, a string literal).
   ParseStream(const TokenBuffer& tokens, Span end_span);
 
-  bool is_empty() const { return pos_ >= end_; }
+  TAMRO_HOT_INLINE bool is_empty() const { return pos_ >= end_; }
   // The current token and the ones after it (a group counts as one); null past the end.
   // Defined here (like the other one-token tests below) because every grammar rule asks them
   // several times per token; the common case of no look-ahead has no loop.
-  const FlatToken* peek() const { return pos_ < end_ ? &records_[pos_] : nullptr; }
-  const FlatToken* peek(std::size_t ahead) const {
+  TAMRO_HOT_INLINE const FlatToken* peek() const { return pos_ < end_ ? &records_[pos_] : nullptr; }
+  TAMRO_HOT_INLINE const FlatToken* peek(std::size_t ahead) const {
     std::uint32_t i = pos_;
     for (; ahead > 0 && i < end_; --ahead) i = records_[i].end;
     return i < end_ ? &records_[i] : nullptr;
@@ -53,7 +53,7 @@ class ParseStream {
   // The span of the current token, or the end span when the stream is exhausted.
   Span current_span() const;
   Span end_span() const { return end_span_; }
-  void advance() {
+  TAMRO_HOT_INLINE void advance() {
     if (pos_ < end_) {
       previous_ = pos_;
       pos_ = records_[pos_].end;
@@ -74,25 +74,25 @@ class ParseStream {
   // Punctuation: `op` is one to three characters, as the compiler lexes one operator (every
   // character but the last joint with the next). The match is exact: `=` is not the start of
   // `==` or `=>`, `:` not the start of `::`. `'` is the start of a lifetime.
-  bool peek_punct(std::string_view op) const {
+  TAMRO_HOT_INLINE bool peek_punct(std::string_view op) const {
     // Most tests fail on the first character; only a match needs the look at what follows.
     const FlatToken* t = peek();
     return t != nullptr && t->is_punct(op[0]) && punct_matches(op);
   }
-  bool peek_ident() const {  // any identifier, keywords included
+  TAMRO_HOT_INLINE bool peek_ident() const {  // any identifier, keywords included
     const FlatToken* t = peek();
     return t != nullptr && t->is_ident();
   }
-  bool peek_ident(std::string_view text) const {
+  TAMRO_HOT_INLINE bool peek_ident(std::string_view text) const {
     const FlatToken* t = peek();
     return t != nullptr && t->is_ident(text);
   }
   bool peek_lifetime() const;
-  bool peek_literal() const {
+  TAMRO_HOT_INLINE bool peek_literal() const {
     const FlatToken* t = peek();
     return t != nullptr && t->is_literal();
   }
-  bool peek_group(Delimiter delimiter) const {
+  TAMRO_HOT_INLINE bool peek_group(Delimiter delimiter) const {
     const FlatToken* t = peek();
     return t != nullptr && t->is_group(delimiter);
   }
@@ -101,7 +101,7 @@ class ParseStream {
   Result<Punct> parse_punct(std::string_view op);
   // Takes it when present. Inline for the same reason as `peek_punct`: most calls find
   // something else.
-  std::optional<Punct> consume_punct(std::string_view op) {
+  TAMRO_HOT_INLINE std::optional<Punct> consume_punct(std::string_view op) {
     if (!peek_punct(op)) return std::nullopt;
     return take_punct(op.size());
   }

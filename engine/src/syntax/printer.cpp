@@ -19,6 +19,10 @@ template <class T>
 void optional_node(const std::optional<T>& node, TokenSequence& out) {
   if (node) to_tokens(*node, out);
 }
+template <class T>
+void optional_node(const Boxed<T>& node, TokenSequence& out) {
+  if (node) to_tokens(*node, out);
+}
 
 // A colon that a program-made node left out although it has bounds to introduce.
 void colon_if_bounded(const std::optional<Punct>& colon, bool has_bounds, TokenSequence& out) {
@@ -29,7 +33,7 @@ void colon_if_bounded(const std::optional<Punct>& colon, bool has_bounds, TokenS
   }
 }
 
-void qualified_path(const std::optional<QSelf>& qself, const SyntaxPath& path, TokenSequence& out) {
+void qualified_path(const Boxed<QSelf>& qself, const SyntaxPath& path, TokenSequence& out) {
   if (!qself) {
     to_tokens(path, out);
     return;
@@ -231,9 +235,8 @@ void to_tokens(const Identifier& node, TokenSequence& out) { out.push_ident(node
 void to_tokens(const TokenSequence& node, TokenSequence& out) { out.append(node); }
 
 void to_tokens(const Punct& node, TokenSequence& out) {
-  for (std::size_t i = 0; i < node.len; ++i) {
-    out.push_punct(node.chars[i].ch, node.chars[i].spacing, node.chars[i].span);
-  }
+  for (std::size_t i = 0; i < node.size(); ++i)
+    out.push_punct(node.ch(i), node.spacing(i), node.span(i));
 }
 
 void to_tokens(const LifetimeName& node, TokenSequence& out) {
@@ -284,7 +287,7 @@ void to_tokens(const GenericArgument& node, TokenSequence& out) {
       to_tokens(a.ident, out);
       if (a.generics) to_tokens(*a.generics, out);
       to_tokens(a.eq, out);
-      to_tokens(a.type, out);
+      to_tokens(*a.type, out);
     }
     void operator()(const AssocConst& a) {
       to_tokens(a.ident, out);
@@ -353,7 +356,7 @@ void to_tokens(const Visibility& node, TokenSequence& out) {
     to_tokens(restricted->pub_token, out);
     TokenSequence inner;
     optional_node(restricted->in_token, inner);
-    to_tokens(restricted->path, inner);
+    to_tokens(*restricted->path, inner);
     group(restricted->paren, std::move(inner), out);
   }
 }

@@ -44,7 +44,39 @@ void stand_alone(TokenSequence& out) {
 
 const QuoteFrame kEmptyFrame;
 
+// The cache of the derive call running on this thread. Thread-local rather than passed along:
+// every generator quotes, through free functions, and the cache lives no longer than the call
+// that installed it.
+thread_local TemplateCache* current_cache = nullptr;
+
 }  // namespace
+
+struct TemplateCache::Entry {
+  const char* data;
+  // A copy of the text, so that a template built at run time whose storage is reused for another
+  // text is lexed again instead of served stale.
+  std::string text;
+  TokenSequence tokens;
+};
+
+TemplateCache::TemplateCache() = default;
+TemplateCache::~TemplateCache() = default;
+
+const TokenSequence* TemplateCache::lexed(std::string_view tmpl) {
+  for (Entry& entry : entries_) {
+    if (entry.data == tmpl.data() && entry.text == tmpl) return &entry.tokens;
+  }
+  LexResult lexed = lex(tmpl, Span::call_site());
+  if (!lexed) return nullptr;
+  entries_.push_back(Entry{tmpl.data(), std::string(tmpl), std::move(lexed).value()});
+  return &entries_.back().tokens;
+}
+
+TemplateCacheScope::TemplateCacheScope(TemplateCache& cache) : outer_(current_cache) {
+  current_cache = &cache;
+}
+
+TemplateCacheScope::~TemplateCacheScope() { current_cache = outer_; }
 
 class QuoteExpander {
  public:
@@ -64,13 +96,14 @@ class QuoteExpander {
   }
 
   void run(TokenSequence& out, Span span) {
-    TokenSequence tokens = lex_template(span);
+    TokenSequence uncached;
+    const TokenSequence& tokens = template_tokens(uncached);
     count_uses(tokens, false);
     if (out.empty()) out.reserve(tokens.size());
     for (std::size_t a = 0; a < args_.size(); ++a) {
       if (uses_[a] == 0) fail("argument `" + std::string(args_[a].name) + "` is not used");
     }
-    expand(tokens, out, true, npos, span);
+    expand(tokens, out, npos, span);
   }
 
  private:
@@ -82,13 +115,19 @@ class QuoteExpander {
     panic("quote: " + what + " in template `" + std::string(tmpl_) + "`");
   }
 
-  TokenSequence lex_template(Span span) const {
-    LexResult lexed = lex(tmpl_, span);
+  // The template's tokens: the cache's, or lexed into `uncached` without a cache. A text that
+  // does not lex is lexed again for the message.
+  const TokenSequence& template_tokens(TokenSequence& uncached) const {
+    if (current_cache != nullptr) {
+      if (const TokenSequence* tokens = current_cache->lexed(tmpl_)) return *tokens;
+    }
+    LexResult lexed = lex(tmpl_, Span::call_site());
     if (!lexed) {
       fail("unlexable text at offset " + std::to_string(lexed.error().offset) + " (" +
            lexed.error().message + ")");
     }
-    return std::move(lexed).value();
+    uncached = std::move(lexed).value();
+    return uncached;
   }
 
   const TokenSequence* frame_tokens(std::string_view name) const {
@@ -233,29 +272,42 @@ class QuoteExpander {
   }
 
   // A template token, at `current`: the template's span, or the span of the run it is in.
-  void emit_template_token(TokenTree& t, TokenSequence& out, bool consume, std::size_t k,
-                           Span current) {
-    if (t.is_group()) {
-      TokenSequence inner;
-      inner.reserve(t.stream.size());
-      expand(t.stream, inner, consume, k, current);
-      out.push_group(t.delimiter, std::move(inner), current);
-    } else if (const QuoteWord* word = frame_word(t)) {
-      emit_word(*word, out, current);
-    } else if (consume) {
-      t.span = current;
-      out.push(std::move(t));
+  void emit_template_token(const TokenTree& t, TokenSequence& out, std::size_t k, Span current) {
+    switch (t.kind) {
+      case TokenKind::Group: {
+        TokenSequence inner;
+        inner.reserve(t.stream.size());
+        expand(t.stream, inner, k, current);
+        out.push_group(t.delimiter, std::move(inner), current);
+        break;
+      }
+      case TokenKind::Ident:
+        if (const QuoteWord* word = frame_word(t)) {
+          emit_word(*word, out, current);
+        } else {
+          out.push_ident(t.text, current);
+        }
+        break;
+      case TokenKind::Punct: out.push_punct(t.punct, t.spacing, current); break;
+      case TokenKind::Literal: out.push_literal(t.text, current); break;
+    }
+  }
+
+  // A separator is one token other than a group, written as it stands in the template.
+  static void emit_separator(const TokenTree& t, TokenSequence& out, Span current) {
+    if (t.is_punct()) {
+      out.push_punct(t.punct, Spacing::Alone, current);
+    } else if (t.is_ident()) {
+      out.push_ident(t.text, current);
     } else {
-      out.push(t);
-      out[out.size() - 1].span = current;
+      out.push_literal(t.text, current);
     }
   }
 
   // `k` is the element index inside a repetition, npos outside one.
-  void expand(TokenSequence& tokens, TokenSequence& out, bool consume, std::size_t k,
-              Span current) {
+  void expand(const TokenSequence& tokens, TokenSequence& out, std::size_t k, Span current) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-      TokenTree& t = tokens[i];
+      const TokenTree& t = tokens[i];
       switch (mark_at(tokens, i)) {
         case Mark::Escape:
           // One `#`, spaced as the second one was.
@@ -271,24 +323,24 @@ class QuoteExpander {
           stand_alone(out);
           std::size_t star = 0;
           const std::size_t sep = repetition_tail(tokens, i + 2, &star);
-          repeat(tokens[i + 1].stream, sep == npos ? nullptr : &tokens[sep], out, consume, current);
+          repeat(tokens[i + 1].stream, sep == npos ? nullptr : &tokens[sep], out, current);
           i = star;
           break;
         }
         case Mark::SpanRun:
           stand_alone(out);
-          expand(tokens[i + 3].stream, out, consume, k, run_span(tokens[i + 2].text));
+          expand(tokens[i + 3].stream, out, k, run_span(tokens[i + 2].text));
           i += 3;
           break;
-        case Mark::Plain: emit_template_token(t, out, consume, k, current); break;
+        case Mark::Plain: emit_template_token(t, out, k, current); break;
       }
     }
   }
 
-  void repeat(TokenSequence& body, const TokenTree* separator, TokenSequence& out, bool consume,
+  void repeat(const TokenSequence& body, const TokenTree* separator, TokenSequence& out,
               Span current) {
     std::size_t count = npos;
-    std::string first_list;
+    std::string_view first_list;
     for_each_placeholder(body, [&](std::string_view name) {
       const std::size_t a = arg_index(name);
       if (a == npos) return;
@@ -299,19 +351,17 @@ class QuoteExpander {
         count = n;
         first_list = name;
       } else if (n != count) {
-        fail("lists of different lengths in one repetition (`#" + first_list + "` has " +
-             std::to_string(count) + ", `#" + std::string(name) + "` has " + std::to_string(n) +
-             ")");
+        fail("lists of different lengths in one repetition (`#" + std::string(first_list) +
+             "` has " + std::to_string(count) + ", `#" + std::string(name) + "` has " +
+             std::to_string(n) + ")");
       }
     });
     if (count == npos) fail("repetition without a list");
     for (std::size_t k = 0; k < count; ++k) {
       if (k > 0 && separator != nullptr) {
-        out.push(*separator);
-        out[out.size() - 1].spacing = Spacing::Alone;
-        out[out.size() - 1].span = current;
+        emit_separator(*separator, out, current);
       }
-      expand(body, out, consume && k + 1 == count, k, current);
+      expand(body, out, k, current);
     }
   }
 

@@ -30,7 +30,7 @@
 // so do the string literals and booleans made from text and bool arguments; interpolated tokens,
 // identifiers and nodes keep their own spans.
 //
-// Templates are lexed on every call: well under a microsecond for a typical one.
+// Outside a `TemplateCacheScope` a template is lexed on every use; inside one, once per scope.
 
 #include <concepts>
 #include <cstdint>
@@ -142,6 +142,37 @@ class QuoteFrame {
   std::vector<QuoteWord> words_;
   std::vector<Entry<TokenSequence>> tokens_;
   std::vector<Entry<Span>> spans_;
+};
+
+// The lexed templates of one derive call. A derive uses a few dozen templates, most of them once
+// per field or variant, so lexing each once per call saves most of the lexing.
+class TemplateCache {
+ public:
+  TemplateCache();
+  TemplateCache(const TemplateCache&) = delete;
+  TemplateCache& operator=(const TemplateCache&) = delete;
+  ~TemplateCache();
+
+  // The tokens of `tmpl`, lexed at the call site: the expander gives every template token its
+  // span itself. Null when the text does not lex, which the caller reports.
+  const TokenSequence* lexed(std::string_view tmpl);
+
+ private:
+  struct Entry;
+  std::vector<Entry> entries_;
+};
+
+// Makes `cache` serve every quote of this thread while the scope lives. Scopes nest; the inner
+// one serves until it ends.
+class TemplateCacheScope {
+ public:
+  explicit TemplateCacheScope(TemplateCache& cache);
+  TemplateCacheScope(const TemplateCacheScope&) = delete;
+  TemplateCacheScope& operator=(const TemplateCacheScope&) = delete;
+  ~TemplateCacheScope();
+
+ private:
+  TemplateCache* outer_;
 };
 
 TokenSequence quote(std::string_view tmpl, QuoteArgs args = {});

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/hot_inline.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -26,13 +27,17 @@ struct FlatToken {
   // Group: the group this one was flattened from (null for lexed tokens).
   const TokenTree* tree = nullptr;
 
-  bool is_ident() const { return kind == TokenKind::Ident; }
-  bool is_ident(std::string_view t) const { return kind == TokenKind::Ident && text == t; }
-  bool is_punct() const { return kind == TokenKind::Punct; }
-  bool is_punct(char c) const { return kind == TokenKind::Punct && punct == c; }
-  bool is_literal() const { return kind == TokenKind::Literal; }
-  bool is_group() const { return kind == TokenKind::Group; }
-  bool is_group(Delimiter d) const { return kind == TokenKind::Group && delimiter == d; }
+  TAMRO_HOT_INLINE bool is_ident() const { return kind == TokenKind::Ident; }
+  TAMRO_HOT_INLINE bool is_ident(std::string_view t) const {
+    return kind == TokenKind::Ident && text == t;
+  }
+  TAMRO_HOT_INLINE bool is_punct() const { return kind == TokenKind::Punct; }
+  TAMRO_HOT_INLINE bool is_punct(char c) const { return kind == TokenKind::Punct && punct == c; }
+  TAMRO_HOT_INLINE bool is_literal() const { return kind == TokenKind::Literal; }
+  TAMRO_HOT_INLINE bool is_group() const { return kind == TokenKind::Group; }
+  TAMRO_HOT_INLINE bool is_group(Delimiter d) const {
+    return kind == TokenKind::Group && delimiter == d;
+  }
 };
 
 class TokenBuffer {
@@ -50,7 +55,7 @@ class TokenBuffer {
   static TokenBuffer taking_groups_of(TokenSequence& tokens);
 
   std::uint32_t size() const { return static_cast<std::uint32_t>(tokens_.size()); }
-  const FlatToken& operator[](std::uint32_t i) const { return tokens_[i]; }
+  TAMRO_HOT_INLINE const FlatToken& operator[](std::uint32_t i) const { return tokens_[i]; }
   // The tokens of `[begin, end)` (whole groups) as a sequence.
   TokenSequence sequence(std::uint32_t begin, std::uint32_t end) const;
   // The contents of the group at `index`; moved out of the flattened sequence when the buffer

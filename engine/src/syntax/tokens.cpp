@@ -4,9 +4,18 @@
 
 namespace tamro::syntax {
 
-void TokenSequence::push(TokenTree tree) { tokens_.push_back(std::move(tree)); }
+void TokenSequence::push(const TokenTree& tree) { tokens_.push_back(tree); }
 
-void TokenSequence::push_ident(std::string text, Span span) {
+void TokenSequence::push(TokenTree&& tree) { tokens_.push_back(std::move(tree)); }
+
+void TokenSequence::push_ident(const std::string& text, Span span) {
+  TokenTree& t = tokens_.emplace_back();
+  t.kind = TokenKind::Ident;
+  t.text = text;
+  t.span = span;
+}
+
+void TokenSequence::push_ident(std::string&& text, Span span) {
   TokenTree& t = tokens_.emplace_back();
   t.kind = TokenKind::Ident;
   t.text = std::move(text);
@@ -23,7 +32,14 @@ void TokenSequence::push_punct(char ch, Spacing spacing, Span span) {
   t.span = span;
 }
 
-void TokenSequence::push_literal(std::string text, Span span) {
+void TokenSequence::push_literal(const std::string& text, Span span) {
+  TokenTree& t = tokens_.emplace_back();
+  t.kind = TokenKind::Literal;
+  t.text = text;
+  t.span = span;
+}
+
+void TokenSequence::push_literal(std::string&& text, Span span) {
   TokenTree& t = tokens_.emplace_back();
   t.kind = TokenKind::Literal;
   t.text = std::move(text);

@@ -82,11 +82,16 @@ class TokenSequence {
 
   // Appending. Identifier text is taken as written ("r#" for a raw identifier); literal text is
   // the literal's exact source form.
-  void push(TokenTree tree);
-  void push_ident(std::string text, Span span = Span::call_site());
+  // Copying and moving overloads instead of by-value parameters: a token is built once per
+  // output token, and a by-value parameter costs it one more move.
+  void push(const TokenTree& tree);
+  void push(TokenTree&& tree);
+  void push_ident(const std::string& text, Span span = Span::call_site());
+  void push_ident(std::string&& text, Span span = Span::call_site());
   void push_ident(const Identifier& ident);
   void push_punct(char ch, Spacing spacing = Spacing::Alone, Span span = Span::call_site());
-  void push_literal(std::string text, Span span = Span::call_site());
+  void push_literal(const std::string& text, Span span = Span::call_site());
+  void push_literal(std::string&& text, Span span = Span::call_site());
   void push_group(Delimiter delimiter, TokenSequence stream, Span span = Span::call_site());
   void append(const TokenSequence& other);
   void append(TokenSequence&& other);
