@@ -66,6 +66,7 @@ class QuoteArg {
   QuoteArg(std::string_view text) : value_(Text{text}) {}
   QuoteArg(const char* text) : value_(Text{text}) {}
   QuoteArg(const std::string& text) : value_(Text{text}) {}
+  QuoteArg(const TokenText& text) : value_(Text{text.view()}) {}
   // `true` or `false`. Only a real bool: no pointer or integer slips in here.
   template <std::same_as<bool> B>
   QuoteArg(B value) : value_(value) {}
