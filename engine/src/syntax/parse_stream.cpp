@@ -238,7 +238,7 @@ Result<LifetimeName> ParseStream::parse_lifetime() {
   const Span apostrophe = peek()->span;
   const FlatToken* name = peek(1);
   advance(2);
-  return LifetimeName(apostrophe, Identifier(name->text, name->span));
+  return LifetimeName(apostrophe, Identifier(name->shared_text(), name->span));
 }
 
 Result<StringLiteral> ParseStream::parse_string_literal() {
