@@ -77,8 +77,12 @@ class TokenText {
     return t;
   }
 
-  friend bool operator==(const TokenText& a, const TokenText& b) { return a.view() == b.view(); }
-  friend bool operator==(const TokenText& a, std::string_view b) { return a.view() == b; }
+  TAMRO_HOT_INLINE friend bool operator==(const TokenText& a, const TokenText& b) {
+    return a.view() == b.view();
+  }
+  TAMRO_HOT_INLINE friend bool operator==(const TokenText& a, std::string_view b) {
+    return a.view() == b;
+  }
   friend auto operator<=>(const TokenText& a, const TokenText& b) { return a.view() <=> b.view(); }
 
  private:
@@ -125,8 +129,8 @@ std::ostream& operator<<(std::ostream& out, const TokenText& text);
 class Identifier {
  public:
   Identifier() = default;
-  // Overloads rather than one by-value parameter: the parser copies every identifier out of a
-  // token, and the by-value form would move each copy once more.
+  // Text given as characters is copied into a block of its own; the parser passes its tokens'
+  // `TokenText`, which the identifier shares.
   Identifier(std::string_view text, Span span) : text_(text), span_(span) {}
   Identifier(const char* text, Span span) : text_(std::string_view(text)), span_(span) {}
   Identifier(TokenText text, Span span) : text_(std::move(text)), span_(span) {}
