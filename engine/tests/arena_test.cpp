@@ -96,9 +96,12 @@ TEST(Arena, parsed_trees_survive_moves_assignments_and_the_original_going) {
 TEST(Arena, lists_of_a_parsed_tree_grow_after_parsing) {
   ParsedItem item = item_of("struct S<T> where T: Clone { a: T }");
   WhereClause& clause = item.generics.make_where_clause();
+  // What is parsed from a lexed buffer views the lexed text, which must outlive the item.
+  std::vector<std::string> texts(200);
   for (int i = 0; i < 200; ++i) {
     Result<BoundPredicate> predicate = [&] {
-      const std::string text = "T: Into<u" + std::to_string(i) + ">";
+      std::string& text = texts[static_cast<std::size_t>(i)];
+      text = "T: Into<u" + std::to_string(i) + ">";
       const TokenBuffer tokens = *lex_buffer(text);
       ParseStream in(tokens);
       return in.parse_bound_predicate();

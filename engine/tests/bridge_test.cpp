@@ -24,8 +24,8 @@ std::string describe(const TokenSequence& tokens) {
   for (const TokenTree& t : tokens) {
     out += '[';
     switch (t.kind) {
-      case TokenKind::Ident: out += "ident " + t.text; break;
-      case TokenKind::Literal: out += "lit " + t.text; break;
+      case TokenKind::Ident: out += "ident " + t.text.str(); break;
+      case TokenKind::Literal: out += "lit " + t.text.str(); break;
       case TokenKind::Punct:
         out +=
             std::string("punct ") + t.punct + (t.spacing == Spacing::Joint ? " joint" : " alone");

@@ -19,8 +19,8 @@ void dump_into(const TokenSequence& tokens, std::string& out) {
   for (const TokenTree& t : tokens) {
     if (!out.empty() && out.back() != '(' && out.back() != '[' && out.back() != '{') out += ' ';
     switch (t.kind) {
-      case TokenKind::Ident: out += "I(" + t.text + ")"; break;
-      case TokenKind::Literal: out += "L(" + t.text + ")"; break;
+      case TokenKind::Ident: out += "I(" + t.text.str() + ")"; break;
+      case TokenKind::Literal: out += "L(" + t.text.str() + ")"; break;
       case TokenKind::Punct:
         out += t.spacing == Spacing::Joint ? "J(" : "A(";
         out += t.punct;

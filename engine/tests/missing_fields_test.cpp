@@ -71,7 +71,7 @@ TEST(AbsentFieldExpr, missing_field_path_carries_the_field_span) {
   std::vector<std::string> at_field;
   std::vector<std::string> at_call_site;
   for (const syntax::TokenTree& token : tokens) {
-    std::string text = token.is_punct() ? std::string(1, token.punct) : token.text;
+    std::string text = token.is_punct() ? std::string(1, token.punct) : token.text.str();
     if (token.is_group()) text = "()";
     (token.span == pub_span ? at_field : at_call_site).push_back(text);
   }

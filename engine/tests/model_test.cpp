@@ -23,7 +23,7 @@ const char* shape_name(Shape shape) {
 }
 
 std::string member_text(const FieldMember& member) {
-  return member.is_named() ? member.identifier().text() : std::to_string(member.index());
+  return member.is_named() ? member.identifier().text().str() : std::to_string(member.index());
 }
 
 struct StructShapeCase {
@@ -62,7 +62,7 @@ TEST(ContainerModel, positional_members_count_within_their_own_list_at_the_call_
   ASSERT_NE(body, nullptr);
   std::vector<std::string> got;
   for (const Variant& v : body->variants) {
-    std::string line = v.identifier.text() + ":" + shape_name(v.shape);
+    std::string line = v.identifier.text().str() + ":" + shape_name(v.shape);
     for (const Field& f : v.fields) {
       line += " " + member_text(f.member);
       if (!f.member.is_named()) {
@@ -140,7 +140,7 @@ TEST(ContainerModel, untagged_variants_must_come_last) {
       for (const Variant& v : built.model()->body.as_enum()->variants) {
         if (v.identifier.span() == built.spans()[i].first) {
           EXPECT_EQ(built.spans()[i].second, v.identifier.span());
-          reported.push_back(v.identifier.text());
+          reported.push_back(v.identifier.text().str());
         }
       }
     }
@@ -174,9 +174,9 @@ std::vector<std::string> all_names(const Container& c) {
     }
   } else if (const ContainerBody::Enum* e = c.body.as_enum()) {
     for (const Variant& v : e->variants) {
-      out.push_back(describe_naming(v.identifier.text(), v.attributes.naming()));
+      out.push_back(describe_naming(v.identifier.text().str(), v.attributes.naming()));
       for (const Field& f : v.fields) {
-        out.push_back(describe_naming(v.identifier.text() + "." + member_text(f.member),
+        out.push_back(describe_naming(v.identifier.text().str() + "." + member_text(f.member),
                                       f.attributes.naming()));
       }
     }

@@ -522,13 +522,13 @@ void mutate_once(Rng& rng, TokenSequence& root) {
         token.spacing = Spacing::Joint;
         TokenTree name;
         name.kind = TokenKind::Ident;
-        name.text = word.substr(1);
+        name.text = TokenText(word.substr(1));
         name.span = span;
         trees[at] = std::move(name);
         trees.insert(trees.begin() + static_cast<std::ptrdiff_t>(at), std::move(token));
       } else {
         token.kind = TokenKind::Ident;
-        token.text = word;
+        token.text = TokenText(word);
         trees[at] = std::move(token);
       }
       break;
@@ -547,7 +547,7 @@ void mutate_once(Rng& rng, TokenSequence& root) {
       const Span span = trees[at].span;
       TokenTree literal;
       literal.kind = TokenKind::Literal;
-      literal.text = rng.pick(literal_texts());
+      literal.text = TokenText(rng.pick(literal_texts()));
       literal.span = span;
       trees[at] = std::move(literal);
       break;
@@ -580,7 +580,7 @@ void mutate_once(Rng& rng, TokenSequence& root) {
     case 8: {  // new string contents for a string literal, or for any token
       std::vector<std::size_t> strings;
       for (std::size_t i = 0; i < size; ++i) {
-        if (trees[i].is_literal() && !trees[i].text.empty() && trees[i].text.back() == '"') {
+        if (trees[i].is_literal() && !trees[i].text.empty() && trees[i].text.view().back() == '"') {
           strings.push_back(i);
         }
       }
@@ -588,7 +588,7 @@ void mutate_once(Rng& rng, TokenSequence& root) {
       if (size == 0) break;
       TokenTree literal;
       literal.kind = TokenKind::Literal;
-      literal.text = string_literal_text(rustish_text(rng, 8));
+      literal.text = TokenText(string_literal_text(rustish_text(rng, 8)));
       literal.span = trees[target].span;
       trees[target] = std::move(literal);
       break;

@@ -31,7 +31,7 @@ inline void flatten(const syntax::TokenSequence& tokens, std::vector<FlatToken>&
     } else if (t.is_punct()) {
       out.push_back({std::string(1, t.punct), t.span});
     } else {
-      out.push_back({t.text, t.span});
+      out.push_back({t.text.str(), t.span});
     }
   }
 }

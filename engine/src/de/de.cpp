@@ -252,7 +252,7 @@ DeTarget DeTarget::from_container(const Container& container) {
   return DeTarget(container, BorrowMode::of_container(container));
 }
 
-std::string DeTarget::display_name() const { return type_path.segments.back().ident.text(); }
+std::string DeTarget::display_name() const { return type_path.segments.back().ident.text().str(); }
 
 TokenSequence DeTarget::quote(std::string_view tmpl, syntax::QuoteArgs args) const {
   return syntax::quote(frame, tmpl, args);

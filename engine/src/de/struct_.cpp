@@ -16,7 +16,7 @@ bool is_keyed(const Field& field) {
 std::string struct_expecting(const DeTarget& target, const ContainerAttrs& attrs, StructSite site) {
   if (attrs.expecting_text()) return std::string(*attrs.expecting_text());
   if (site.kind == StructSite::Kind::TopLevel) return "struct " + target.display_name();
-  return "struct variant " + target.display_name() + "::" + site.variant->text();
+  return "struct variant " + target.display_name() + "::" + site.variant->text().str();
 }
 
 std::vector<IdentifierEntry> keyed_entries(const std::vector<Field>& fields) {

@@ -23,7 +23,7 @@ std::size_t kept_count(const std::vector<Field>& fields) {
 std::string tuple_expecting(const DeTarget& target, const ContainerAttrs& attrs, TupleSite site) {
   if (attrs.expecting_text()) return std::string(*attrs.expecting_text());
   if (site.kind == TupleSite::Kind::TopLevel) return "tuple struct " + target.display_name();
-  return "tuple variant " + target.display_name() + "::" + site.variant->text();
+  return "tuple variant " + target.display_name() + "::" + site.variant->text().str();
 }
 
 // `visit_newtype_struct` of a one-field struct. A skipped field is not read from the input,

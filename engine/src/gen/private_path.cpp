@@ -5,7 +5,7 @@
 namespace tamro::gen {
 
 syntax::Identifier private_runtime_ident() {
-  return syntax::Identifier("__private229", syntax::Span::call_site());
+  return syntax::Identifier(syntax::TokenText::borrowed("__private229"), syntax::Span::call_site());
 }
 
 }  // namespace tamro::gen

@@ -11,7 +11,10 @@ syntax::QuoteFrame base_frame() {
   syntax::QuoteFrame frame;
   syntax::QuoteWord word;
   word.word = "PRIVATE";
-  word.segments.emplace_back(std::string(framework_alias), syntax::Span::call_site());
+  // Borrowed texts: the frame is shared by every thread, and a shared text's count is not
+  // atomic.
+  word.segments.emplace_back(syntax::TokenText::borrowed(framework_alias),
+                             syntax::Span::call_site());
   word.segments.push_back(private_runtime_ident());
   word.keeps_span = {false, true};
   frame.add_word(std::move(word));

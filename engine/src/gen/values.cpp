@@ -48,7 +48,7 @@ TokenTree call_site_member_token(const internals::FieldMember& member) {
 TokenTree unsuffixed_lit(std::uint64_t value, Span span) {
   TokenTree t;
   t.kind = syntax::TokenKind::Literal;
-  t.text = std::to_string(value);
+  t.text = syntax::TokenText(std::to_string(value));
   t.span = span;
   return t;
 }

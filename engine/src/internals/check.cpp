@@ -102,7 +102,7 @@ std::optional<std::string> identifier_variant_problem(const Container& container
   if (kind == IdentifierKind::FieldIdentifier) {
     if (shape == Shape::Newtype) {
       if (is_last) return std::nullopt;
-      return "`" + variant.identifier.text() + "` must be the last variant";
+      return "`" + variant.identifier.text().str() + "` must be the last variant";
     }
     return "#[tamro(field_identifier)] may only contain unit variants";
   }
@@ -146,7 +146,7 @@ void validate_variant_with_skips(const ErrorCollector& collector, const Containe
   if (body == nullptr) return;
   for (const Variant& variant : body->variants) {
     const VariantAttrs& attrs = variant.attributes;
-    const std::string& name = variant.identifier.text();
+    const std::string name = variant.identifier.text().str();
     const syntax::SyntaxVariant& node = *variant.source_variant;
     if (attrs.serialize_with_path() != nullptr) {
       if (attrs.skips_serializing()) {
@@ -292,7 +292,7 @@ void validate_from_conversions(const ErrorCollector& collector, const Container&
 }  // namespace
 
 std::string describe_field_member(const FieldMember& member) {
-  if (member.is_named()) return "`" + member.identifier().text() + "`";
+  if (member.is_named()) return "`" + member.identifier().text().str() + "`";
   return "#" + std::to_string(member.index());
 }
 

@@ -10,11 +10,12 @@ namespace tamro::internals {
 syntax::Identifier strip_raw_prefix(const syntax::Identifier& ident) {
   std::string_view text = ident.text();
   while (text.starts_with("r#")) text.remove_prefix(2);
-  return syntax::Identifier(std::string(text), ident.span());
+  return syntax::Identifier(ident.text().slice(ident.text().size() - text.size(), text.size()),
+                            ident.span());
 }
 
 SpannedName SpannedName::from_identifier(const syntax::Identifier& ident) {
-  return {ident.text(), ident.span()};
+  return {ident.text().str(), ident.span()};
 }
 
 SpannedName SpannedName::from_string_literal(const syntax::StringLiteral& literal) {

@@ -33,7 +33,7 @@ TokenSequence skipped_variant_arm(const SerTarget& target, const Variant& varian
     case Shape::Unit: break;
   }
   const std::string message = "the enum variant " + target.display_name() +
-                              "::" + variant.identifier.text() + " cannot be serialized";
+                              "::" + variant.identifier.text().str() + " cannot be serialized";
   return target.quote(
       R"rs(
     #value_path::#variant #rest => PRIVATE::Err(_tamro::ser::Error::custom(#message)),

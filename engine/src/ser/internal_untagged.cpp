@@ -29,7 +29,7 @@ CodeFragment ser_internal_variant_body(const SerTarget& target, const Variant& v
   // The runtime reports these identifiers when the value is of a shape that cannot carry the
   // tag, so they are the source identifiers, raw prefix and all.
   const std::string type_ident = target.display_name();
-  const std::string& variant_ident = variant.identifier.text();
+  const std::string_view variant_ident = variant.identifier.text();
   if (const syntax::ExpressionPath* with = variant.attributes.serialize_with_path()) {
     return CodeFragment::expression(
         target.quote(R"rs(

@@ -142,7 +142,7 @@ SerTarget SerTarget::from_container(const Container& container) {
   return target;
 }
 
-std::string SerTarget::display_name() const { return type_path.segments.back().ident.text(); }
+std::string SerTarget::display_name() const { return type_path.segments.back().ident.text().str(); }
 
 gen::CodeFragment ser_container_body(const Container& container, const SerTarget& target) {
   if (container.attributes.is_transparent()) return ser_transparent_body(container, target);

@@ -50,7 +50,7 @@ SyntaxType SyntaxType::from_ident(Identifier ident) {
 }
 
 WhereClause& GenericParams::make_where_clause() {
-  if (!where_clause) where_clause = WhereClause{Identifier("where", Span::call_site()), {}};
+  if (!where_clause) where_clause = WhereClause{Identifier(TokenText::borrowed("where"), Span::call_site()), {}};
   return *where_clause;
 }
 

@@ -303,7 +303,7 @@ struct LifetimeName {
   // `text` with or without the leading apostrophe ("'de" or "de"); both tokens get `span`.
   static LifetimeName from_text(std::string_view text, Span span = Span::call_site());
 
-  std::string text() const { return "'" + ident.text(); }
+  std::string text() const { return "'" + ident.text().str(); }
   Span span() const { return apostrophe; }
 
   friend bool operator==(const LifetimeName& a, const LifetimeName& b) {

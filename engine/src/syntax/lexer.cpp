@@ -144,6 +144,8 @@ class SequenceOutput {
   }
   void doc_ident() { add(Flat::DocIdent, 0, 0); }
   void doc_text(std::size_t start, std::size_t length) { add(Flat::DocText, start, length); }
+  // The storage of the source, which the tokens' texts share.
+  void share(const TokenText& source) { source_ = source; }
 
   TokenSequence finish() const {
     TokenSequence root;
@@ -154,12 +156,8 @@ class SequenceOutput {
     TokenSequence* out = &root;
     for (const Record& t : flat_) {
       switch (t.kind) {
-        case Flat::Ident:
-          append_text_token(*out, TokenKind::Ident, s_.substr(t.start, t.length));
-          break;
-        case Flat::Literal:
-          append_text_token(*out, TokenKind::Literal, s_.substr(t.start, t.length));
-          break;
+        case Flat::Ident: append_text_token(*out, TokenKind::Ident, t.start, t.length); break;
+        case Flat::Literal: append_text_token(*out, TokenKind::Literal, t.start, t.length); break;
         case Flat::Punct: {
           // Built in place like the text tokens: about a third of all tokens are punctuation,
           // and the out-of-line push was a measurable share of lexing.
@@ -170,7 +168,7 @@ class SequenceOutput {
           p.span = span_;
           break;
         }
-        case Flat::DocIdent: out->push_ident("doc", span_); break;
+        case Flat::DocIdent: out->push_ident(TokenText::borrowed("doc"), span_); break;
         case Flat::DocText:
           out->push_literal(doc_literal_text(s_.substr(t.start, t.length)), span_);
           break;
@@ -218,15 +216,17 @@ class SequenceOutput {
     ++children_;
   }
 
-  // An identifier or literal, its text copied straight from the source.
-  void append_text_token(TokenSequence& out, TokenKind kind, std::string_view text) const {
+  // An identifier or literal, its text a slice of the source.
+  void append_text_token(TokenSequence& out, TokenKind kind, std::uint32_t start,
+                         std::uint32_t length) const {
     TokenTree& t = out.trees().emplace_back();
     t.kind = kind;
     t.span = span_;
-    t.text = std::string(text);
+    t.text = source_.slice(start, length);
   }
 
   std::string_view s_;
+  TokenText source_;
   Span span_;
   std::vector<Record> flat_;
   std::vector<Group> groups_;
@@ -311,6 +311,8 @@ class Lexer {
     stack_.reserve(16);
     stack_.push_back(Frame{});
   }
+
+  Output& output() { return out_; }
 
   Result<typename Output::Tokens, LexError> run() {
     if (s_.size() > UINT32_MAX) return LexError{"text too long to lex", 0};
@@ -612,8 +614,12 @@ class Lexer {
 
 }  // namespace
 
-LexResult lex(std::string_view source, Span span) {
-  return Lexer<SequenceOutput>(source, span).run();
+LexResult lex(std::string_view source, Span span) { return lex(TokenText(source), span); }
+
+LexResult lex(const TokenText& source, Span span) {
+  Lexer<SequenceOutput> lexer(source.view(), span);
+  lexer.output().share(source);
+  return lexer.run();
 }
 
 Result<TokenBuffer, LexError> lex_buffer(std::string_view source, Span span) {

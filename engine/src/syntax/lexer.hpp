@@ -28,6 +28,8 @@ using LexResult = Result<TokenSequence, LexError>;
 // Every token, and every group, carries `span`. Comments are dropped; doc comments become
 // `#[doc = "..."]` (`#![doc = "..."]` for inner ones). The first problem ends lexing.
 LexResult lex(std::string_view source, Span span = Span::call_site());
+// The same, the tokens' texts sharing the storage of `source` instead of a copy of it.
+LexResult lex(const TokenText& source, Span span = Span::call_site());
 // The same tokens in the parser's flat form, without building the sequence. Its texts point into
 // `source`, which must outlive it.
 Result<TokenBuffer, LexError> lex_buffer(std::string_view source, Span span = Span::call_site());

@@ -233,14 +233,15 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
     const std::string_view w = t->text;
     if (w == "true" || w == "false") {
       in.advance();
-      return SyntaxExpr{ExpressionPath{{}, SyntaxPath::from_ident(Identifier(w, t->span))}};
+      return SyntaxExpr{
+          ExpressionPath{{}, SyntaxPath::from_ident(Identifier(t->shared_text(), t->span))}};
     }
     if ((w == "unsafe" || w == "const") && in.peek(1) != nullptr &&
         in.peek(1)->is_group(Delimiter::Brace)) {
       const FlatToken* block = in.peek(1);
       in.advance(2);
-      return SyntaxExpr{ExprBlock{Identifier(w, t->span), Delim{Delimiter::Brace, block->span},
-                                  in.group_tokens(*block)}};
+      return SyntaxExpr{ExprBlock{Identifier(t->shared_text(), t->span),
+                                  Delim{Delimiter::Brace, block->span}, in.group_tokens(*block)}};
     }
     if (w == "if" || w == "match" || w == "while" || w == "for" || w == "loop" || w == "move" ||
         w == "async") {

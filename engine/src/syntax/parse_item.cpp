@@ -255,7 +255,7 @@ std::optional<CompileError> item_into(ParseStream& in, ParsedItem& item) {
   const FlatToken* keyword = in.peek();
   const bool known = in.peek_ident("struct") || in.peek_ident("enum") || peek_union_keyword(in);
   if (!known) return in.expected("`struct`, `enum` or `union`");
-  item.keyword = Identifier(keyword->text, keyword->span);
+  item.keyword = Identifier(keyword->shared_text(), keyword->span);
   in.advance();
   TRY(ident, in.parse_ident());
   item.ident = std::move(*ident);

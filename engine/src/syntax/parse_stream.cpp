@@ -211,14 +211,14 @@ Result<Identifier> ParseStream::parse_ident() {
     return expected("identifier");
   }
   advance();
-  return Identifier(t->text, t->span);
+  return Identifier(t->shared_text(), t->span);
 }
 
 Result<Identifier> ParseStream::parse_any_ident() {
   const FlatToken* t = peek();
   if (t == nullptr || !t->is_ident()) return expected("identifier");
   advance();
-  return Identifier(t->text, t->span);
+  return Identifier(t->shared_text(), t->span);
 }
 
 Result<Identifier> ParseStream::parse_keyword(std::string_view keyword) {
@@ -230,7 +230,7 @@ std::optional<Identifier> ParseStream::consume_keyword(std::string_view keyword)
   const FlatToken* t = peek();
   if (t == nullptr || !t->is_ident(keyword)) return std::nullopt;
   advance();
-  return Identifier(t->text, t->span);
+  return Identifier(t->shared_text(), t->span);
 }
 
 Result<LifetimeName> ParseStream::parse_lifetime() {
@@ -238,7 +238,7 @@ Result<LifetimeName> ParseStream::parse_lifetime() {
   const Span apostrophe = peek()->span;
   const FlatToken* name = peek(1);
   advance(2);
-  return LifetimeName(apostrophe, Identifier(name->text, name->span));
+  return LifetimeName(apostrophe, Identifier(name->shared_text(), name->span));
 }
 
 Result<StringLiteral> ParseStream::parse_string_literal() {
@@ -412,9 +412,10 @@ std::optional<StringLiteral> string_literal_from_token(const TokenTree& token) {
 }
 
 Result<TokenBuffer> lex_string_contents(const StringLiteral& literal) {
-  Result<TokenBuffer, LexError> lexed = lex_buffer(literal.value, literal.span);
+  // The literal's value goes before what is parsed from it, so the tokens keep their own copy.
+  LexResult lexed = lex(TokenText(literal.value), literal.span);
   if (!lexed) return CompileError(lexed.error().message, literal.span);
-  return std::move(lexed).value();
+  return TokenBuffer::owning(std::move(lexed).value());
 }
 
 namespace {

@@ -86,7 +86,7 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
     const FlatToken* next = in.peek(1);
     reserve(in, segments, next != nullptr && next->is_punct(':') ? 4 : 1);
   }
-  PathSegment& segment = segments.emplace_back(PathSegment{Identifier(t->text, t->span), {}});
+  PathSegment& segment = segments.emplace_back(PathSegment{Identifier(t->shared_text(), t->span), {}});
   in.advance();
   if (style == PathStyle::Mod) return std::nullopt;
   if (in.peek_punct("::") && peek_char(
@@ -213,7 +213,7 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
           return a.peek_punct(":");
         }()) {
       inner.advance();
-      name = BareFnArgName{Identifier(first->text, first->span), *inner.consume_punct(":")};
+      name = BareFnArgName{Identifier(first->shared_text(), first->span), *inner.consume_punct(":")};
     }
     if (inner.peek_punct("...")) {
       BareVariadic variadic{std::move(*attrs), std::move(name), *inner.consume_punct("..."),
@@ -373,7 +373,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
   if (is_keyword(t->text) || t->is_ident("_")) {
     if (t->is_ident("_")) {
       in.advance();
-      return SyntaxType{TypeInfer{Identifier(t->text, t->span)}};
+      return SyntaxType{TypeInfer{Identifier(t->shared_text(), t->span)}};
     }
     if (peek_bare_fn_start(in)) return bare_fn_of(in, std::nullopt);
     if (t->is_ident("for")) {
@@ -385,7 +385,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
     }
     if (t->is_ident("impl")) {
-      Identifier impl_token(t->text, t->span);
+      Identifier impl_token(t->shared_text(), t->span);
       in.advance();
       TRY(bounds, parse_bounds(in, allow_plus, false));
       return SyntaxType{TypeImplTrait{std::move(impl_token), std::move(*bounds)}};
@@ -394,7 +394,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       ParseStream ahead = in;
       ahead.advance();
       if (!ahead.peek_punct("::") && !peek_char(ahead, '<') && can_start_bound(ahead)) {
-        Identifier dyn_token(t->text, t->span);
+        Identifier dyn_token(t->shared_text(), t->span);
         in.advance();
         TRY(bounds, parse_bounds(in, allow_plus, false));
         return SyntaxType{TypeTraitObject{std::move(dyn_token), std::move(*bounds)}};

@@ -11,10 +11,10 @@ namespace tamro::syntax {
 
 namespace {
 
-TokenTree literal_token(std::string text, Span span) {
+TokenTree literal_token(std::string_view text, Span span) {
   TokenTree t;
   t.kind = TokenKind::Literal;
-  t.text = std::move(text);
+  t.text = TokenText(text);
   t.span = span;
   return t;
 }
@@ -54,8 +54,9 @@ thread_local TemplateCache* current_cache = nullptr;
 struct TemplateCache::Entry {
   const char* data;
   // A copy of the text, so that a template built at run time whose storage is reused for another
-  // text is lexed again instead of served stale.
-  std::string text;
+  // text is lexed again instead of served stale. The tokens' texts share it, and so do the
+  // output tokens copied from them, which outlive the cache.
+  TokenText text;
   TokenSequence tokens;
 };
 
@@ -66,9 +67,10 @@ const TokenSequence* TemplateCache::lexed(std::string_view tmpl) {
   for (Entry& entry : entries_) {
     if (entry.data == tmpl.data() && entry.text == tmpl) return &entry.tokens;
   }
-  LexResult lexed = lex(tmpl, Span::call_site());
+  TokenText text(tmpl);
+  LexResult lexed = lex(text, Span::call_site());
   if (!lexed) return nullptr;
-  entries_.push_back(Entry{tmpl.data(), std::string(tmpl), std::move(lexed).value()});
+  entries_.push_back(Entry{tmpl.data(), std::move(text), std::move(lexed).value()});
   return &entries_.back().tokens;
 }
 
@@ -209,14 +211,14 @@ class QuoteExpander {
           const std::size_t a = arg_index(next.text);
           if (a == npos) {
             if (frame_tokens(next.text) == nullptr) {
-              fail("span `#" + next.text + "` used as a value");
+              fail("span `#" + next.text.str() + "` used as a value");
             }
           } else {
             if (is_list(value(a)) && !in_repetition) {
-              fail("list `#" + next.text + "` used outside a repetition `#(...)*`");
+              fail("list `#" + next.text.str() + "` used outside a repetition `#(...)*`");
             }
             if (std::holds_alternative<Span>(value(a))) {
-              fail("span `#" + next.text + "` used as a value");
+              fail("span `#" + next.text.str() + "` used as a value");
             }
             ++uses_[a];
           }
@@ -417,7 +419,7 @@ class QuoteExpander {
           } else if constexpr (std::is_same_v<X, QuoteArg::Text>) {
             out.push_literal(string_literal_text(x.text), span);
           } else if constexpr (std::is_same_v<X, bool>) {
-            out.push_ident(x ? "true" : "false", span);
+            out.push_ident(TokenText::borrowed(x ? "true" : "false"), span);
           } else if constexpr (std::is_same_v<X, const std::vector<TokenSequence>*>) {
             out.append((*x)[k]);
           } else if constexpr (std::is_same_v<X, std::vector<TokenSequence>>) {
@@ -455,6 +457,7 @@ QuoteArg::QuoteArg(Identifier&& ident) : value_(std::move(ident)) {}
 QuoteArg::QuoteArg(std::string_view text) : value_(Text{text}) {}
 QuoteArg::QuoteArg(const char* text) : value_(Text{text}) {}
 QuoteArg::QuoteArg(const std::string& text) : value_(Text{text}) {}
+QuoteArg::QuoteArg(const TokenText& text) : value_(Text{text.view()}) {}
 QuoteArg::QuoteArg(Bool, bool value) : value_(value) {}
 QuoteArg::QuoteArg(Span span) : value_(span) {}
 QuoteArg::QuoteArg(const std::vector<TokenSequence>& list) : value_(&list) {}
@@ -528,7 +531,7 @@ TokenTree byte_string_lit(std::string_view bytes, Span span) {
 
 void push_lifetime(TokenSequence& out, std::string_view name, Span span) {
   out.push_punct('\'', Spacing::Joint, span);
-  out.push_ident(std::string(name), span);
+  out.push_ident(name, span);
 }
 
 void push_operator(TokenSequence& out, std::string_view op, Span span) {

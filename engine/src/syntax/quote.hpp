@@ -66,6 +66,7 @@ class QuoteArg {
   QuoteArg(std::string_view text);
   QuoteArg(const char* text);
   QuoteArg(const std::string& text);
+  QuoteArg(const TokenText& text);
   // `true` or `false`. Only a real bool: no pointer or integer slips in here.
   template <std::same_as<bool> B>
   QuoteArg(B value) : QuoteArg(Bool{}, value) {}

@@ -12,6 +12,13 @@ TokenBuffer TokenBuffer::taking_groups_of(TokenSequence& tokens) {
   return buffer;
 }
 
+TokenBuffer TokenBuffer::owning(TokenSequence tokens) {
+  TokenBuffer buffer;
+  buffer.owned_tokens_ = std::make_unique<const TokenSequence>(std::move(tokens));
+  buffer.flatten(*buffer.owned_tokens_);
+  return buffer;
+}
+
 void TokenBuffer::flatten(const TokenSequence& tokens) {
   // Walks over the sequences on the heap: however deep the input nests, nothing here recurses.
   // The first walk counts, so that the records are allocated once.
@@ -51,8 +58,8 @@ void TokenBuffer::flatten(const TokenSequence& tokens) {
     f.span = t.span;
     f.text = t.text;
     f.end = written;
+    f.tree = &t;
     if (t.kind == TokenKind::Group) {
-      f.tree = &t;
       f.children = static_cast<std::uint32_t>(t.stream.size());
       const TokenTree* first = t.stream.trees().data();
       open.push_back(Level{first, first + t.stream.size(), written - 1});
@@ -90,7 +97,7 @@ TokenSequence TokenBuffer::sequence(std::uint32_t begin, std::uint32_t end) cons
         TokenTree& tree = out->trees().emplace_back();
         tree.kind = t.kind;
         tree.span = t.span;
-        tree.text.assign(t.text.data(), t.text.size());
+        tree.text = t.shared_text();
         ++i;
         break;
       }

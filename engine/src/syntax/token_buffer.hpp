@@ -3,9 +3,12 @@
 // The parser's form of tokens: one flat array in which every group is followed by its contents,
 // instead of a tree of vectors. The lexer writes it straight from the text, and a
 // `TokenSequence` is flattened into one in a single pass; texts are views, into the lexed text
-// or into the sequence's own strings, so neither must go before the buffer.
+// or into the sequence's own strings, so neither must go before the buffer. Tokens and
+// identifiers made from a lexed buffer view its text too: the text and the buffer must outlive
+// them (a derive call keeps its input until its output is sent).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +27,12 @@ struct FlatToken {
   std::uint32_t end = 0;       // index past this token and, for a group, its contents
   std::uint32_t children = 0;  // Group: the tokens directly inside it
   std::string_view text;       // Ident (with "r#" when raw) and Literal (source text)
-  // Group: the group this one was flattened from (null for lexed tokens).
+  // The token this one was flattened from (null for lexed tokens).
   const TokenTree* tree = nullptr;
+
+  // The text for a token or identifier made from this one: shared with the flattened token, or
+  // a view of the lexed text, which the buffer's owner keeps for as long as what it parses.
+  TokenText shared_text() const { return tree != nullptr ? tree->text : TokenText::borrowed(text); }
 
   TAMRO_HOT_INLINE bool is_ident() const { return kind == TokenKind::Ident; }
   TAMRO_HOT_INLINE bool is_ident(std::string_view t) const {
@@ -53,6 +60,9 @@ class TokenBuffer {
   explicit TokenBuffer(const TokenSequence& tokens);
   explicit TokenBuffer(TokenSequence&& tokens) = delete;
   static TokenBuffer taking_groups_of(TokenSequence& tokens);
+  // Keeps `tokens` for as long as the buffer, and lets what is parsed from it share its texts:
+  // for tokens of a text that goes before what is parsed from it.
+  static TokenBuffer owning(TokenSequence tokens);
 
   std::uint32_t size() const { return static_cast<std::uint32_t>(tokens_.size()); }
   TAMRO_HOT_INLINE const FlatToken& operator[](std::uint32_t i) const { return tokens_[i]; }
@@ -71,6 +81,7 @@ class TokenBuffer {
 
   std::vector<FlatToken> tokens_;
   std::vector<std::string> owned_texts_;
+  std::unique_ptr<const TokenSequence> owned_tokens_;  // on the heap: the records point into it
   bool may_take_ = false;
 };
 

@@ -1,21 +1,39 @@
 #include "syntax/tokens.hpp"
 
+#include <cstring>
 #include <iterator>
+#include <new>
+#include <ostream>
+#include <type_traits>
 
 namespace tamro::syntax {
+
+TokenText::TokenText(std::string_view text) : size_(text.size()) {
+  if (text.empty()) return;
+  // The count and the characters in one allocation.
+  void* memory = ::operator new(sizeof(Block) + text.size());
+  block_ = new (memory) Block{1};
+  char* chars = static_cast<char*>(memory) + sizeof(Block);
+  std::memcpy(chars, text.data(), text.size());
+  data_ = chars;
+}
+
+std::ostream& operator<<(std::ostream& out, const TokenText& text) { return out << text.view(); }
+
+void TokenText::free_block(Block* block) noexcept {
+  static_assert(std::is_trivially_destructible_v<Block>);
+  ::operator delete(block);
+}
 
 void TokenSequence::push(const TokenTree& tree) { tokens_.push_back(tree); }
 
 void TokenSequence::push(TokenTree&& tree) { tokens_.push_back(std::move(tree)); }
 
-void TokenSequence::push_ident(const std::string& text, Span span) {
-  TokenTree& t = tokens_.emplace_back();
-  t.kind = TokenKind::Ident;
-  t.text = text;
-  t.span = span;
+void TokenSequence::push_ident(std::string_view text, Span span) {
+  push_ident(TokenText(text), span);
 }
 
-void TokenSequence::push_ident(std::string&& text, Span span) {
+void TokenSequence::push_ident(TokenText text, Span span) {
   TokenTree& t = tokens_.emplace_back();
   t.kind = TokenKind::Ident;
   t.text = std::move(text);
@@ -32,14 +50,11 @@ void TokenSequence::push_punct(char ch, Spacing spacing, Span span) {
   t.span = span;
 }
 
-void TokenSequence::push_literal(const std::string& text, Span span) {
-  TokenTree& t = tokens_.emplace_back();
-  t.kind = TokenKind::Literal;
-  t.text = text;
-  t.span = span;
+void TokenSequence::push_literal(std::string_view text, Span span) {
+  push_literal(TokenText(text), span);
 }
 
-void TokenSequence::push_literal(std::string&& text, Span span) {
+void TokenSequence::push_literal(TokenText text, Span span) {
   TokenTree& t = tokens_.emplace_back();
   t.kind = TokenKind::Literal;
   t.text = std::move(text);

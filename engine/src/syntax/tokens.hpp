@@ -4,11 +4,100 @@
 // identifiers, punctuation, literals and delimited groups, each carrying a `Span`.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "syntax/hot_inline.hpp"
+
 namespace tamro::syntax {
+
+// The text of an identifier or literal. Tokens are copied many times between the lexer, the
+// parser, the templates and the output, so a copy takes a pointer and a length instead of the
+// characters: the text either views storage that outlives every copy (`borrowed`: template
+// literals, the derive's input) or shares one counted heap block with the other copies made
+// from it. A whole lexed text is one block that all its tokens share.
+//
+// The count is not atomic: tokens stay on the thread of their derive call. Anything built once
+// for every thread (a static frame) holds borrowed texts only.
+class TokenText {
+ public:
+  TokenText() = default;
+  // A copy of `text` in a block of its own.
+  explicit TokenText(std::string_view text);
+  // A view of `text`, which must outlive every copy of the result.
+  TAMRO_HOT_INLINE static TokenText borrowed(std::string_view text) {
+    TokenText t;
+    t.data_ = text.data();
+    t.size_ = text.size();
+    return t;
+  }
+
+  TAMRO_HOT_INLINE TokenText(const TokenText& other) noexcept
+      : data_(other.data_), size_(other.size_), block_(other.block_) {
+    if (block_ != nullptr) ++block_->refs;
+  }
+  TAMRO_HOT_INLINE TokenText(TokenText&& other) noexcept
+      : data_(other.data_), size_(other.size_), block_(other.block_) {
+    other.block_ = nullptr;
+  }
+  TAMRO_HOT_INLINE TokenText& operator=(const TokenText& other) noexcept {
+    if (other.block_ != nullptr) ++other.block_->refs;
+    release();
+    data_ = other.data_;
+    size_ = other.size_;
+    block_ = other.block_;
+    return *this;
+  }
+  TAMRO_HOT_INLINE TokenText& operator=(TokenText&& other) noexcept {
+    if (this != &other) {
+      release();
+      data_ = other.data_;
+      size_ = other.size_;
+      block_ = other.block_;
+      other.block_ = nullptr;
+    }
+    return *this;
+  }
+  TAMRO_HOT_INLINE ~TokenText() { release(); }
+
+  TAMRO_HOT_INLINE std::string_view view() const { return {data_, size_}; }
+  TAMRO_HOT_INLINE operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(data_, size_); }
+  TAMRO_HOT_INLINE const char* data() const { return data_; }
+  TAMRO_HOT_INLINE std::size_t size() const { return size_; }
+  TAMRO_HOT_INLINE bool empty() const { return size_ == 0; }
+  TAMRO_HOT_INLINE char operator[](std::size_t i) const { return data_[i]; }
+  // `[pos, pos + n)` of this text, sharing its storage.
+  TokenText slice(std::size_t pos, std::size_t n) const {
+    TokenText t(*this);
+    t.data_ += pos;
+    t.size_ = n;
+    return t;
+  }
+
+  TAMRO_HOT_INLINE friend bool operator==(const TokenText& a, const TokenText& b) {
+    return a.view() == b.view();
+  }
+  TAMRO_HOT_INLINE friend bool operator==(const TokenText& a, std::string_view b) {
+    return a.view() == b;
+  }
+  friend auto operator<=>(const TokenText& a, const TokenText& b) { return a.view() <=> b.view(); }
+
+ private:
+  struct Block {
+    std::size_t refs;
+  };
+  TAMRO_HOT_INLINE void release() noexcept {
+    if (block_ != nullptr && --block_->refs == 0) free_block(block_);
+  }
+  static void free_block(Block* block) noexcept;
+
+  const char* data_ = "";
+  std::size_t size_ = 0;
+  Block* block_ = nullptr;
+};
 
 // Opaque source location: an index into the span table of the current derive call, which the
 // bridge keeps on the Rust side. Index 0 is the call site of the derive.
@@ -33,22 +122,23 @@ enum class TokenKind : std::uint8_t { Ident, Punct, Literal, Group };
 // continue characters), optionally written with the raw prefix "r#".
 bool is_valid_identifier(std::string_view text);
 
+// For test failure messages.
+std::ostream& operator<<(std::ostream& out, const TokenText& text);
+
 // An identifier token. A raw identifier keeps its "r#" prefix in `text()`.
 class Identifier {
  public:
   Identifier() = default;
-  // Overloads rather than one by-value parameter: the parser copies every identifier out of a
-  // token, and the by-value form would move each copy once more.
+  // Text given as characters is copied into a block of its own; the parser passes its tokens'
+  // `TokenText`, which the identifier shares.
   Identifier(std::string_view text, Span span) : text_(text), span_(span) {}
-  Identifier(const char* text, Span span) : text_(text), span_(span) {}
-  Identifier(std::string&& text, Span span) : text_(std::move(text)), span_(span) {}
+  Identifier(const char* text, Span span) : text_(std::string_view(text)), span_(span) {}
+  Identifier(TokenText text, Span span) : text_(std::move(text)), span_(span) {}
 
-  const std::string& text() const { return text_; }
+  const TokenText& text() const { return text_; }
   bool is_raw() const { return text_.size() > 2 && text_[0] == 'r' && text_[1] == '#'; }
   // The text without the raw prefix, as names taken from identifiers use it.
-  std::string_view unraw() const {
-    return is_raw() ? std::string_view(text_).substr(2) : std::string_view(text_);
-  }
+  std::string_view unraw() const { return is_raw() ? text_.view().substr(2) : text_.view(); }
   Span span() const { return span_; }
   void set_span(Span span) { span_ = span; }
 
@@ -56,7 +146,7 @@ class Identifier {
   friend bool operator==(const Identifier& a, std::string_view b) { return a.text_ == b; }
 
  private:
-  std::string text_;
+  TokenText text_;
   Span span_;
 };
 
@@ -86,12 +176,13 @@ class TokenSequence {
   // output token, and a by-value parameter costs it one more move.
   void push(const TokenTree& tree);
   void push(TokenTree&& tree);
-  void push_ident(const std::string& text, Span span = Span::call_site());
-  void push_ident(std::string&& text, Span span = Span::call_site());
+  // A string view is copied into a block of its own; a `TokenText` is shared.
+  void push_ident(std::string_view text, Span span = Span::call_site());
+  void push_ident(TokenText text, Span span = Span::call_site());
   void push_ident(const Identifier& ident);
   void push_punct(char ch, Spacing spacing = Spacing::Alone, Span span = Span::call_site());
-  void push_literal(const std::string& text, Span span = Span::call_site());
-  void push_literal(std::string&& text, Span span = Span::call_site());
+  void push_literal(std::string_view text, Span span = Span::call_site());
+  void push_literal(TokenText text, Span span = Span::call_site());
   void push_group(Delimiter delimiter, TokenSequence stream, Span span = Span::call_site());
   void append(const TokenSequence& other);
   void append(TokenSequence&& other);
@@ -113,7 +204,7 @@ struct TokenTree {
   Spacing spacing = Spacing::Alone;       // Punct
   char punct = 0;                         // Punct
   Span span;
-  std::string text;      // Ident (with "r#" when raw) and Literal (source text)
+  TokenText text;        // Ident (with "r#" when raw) and Literal (source text)
   TokenSequence stream;  // Group contents
 
   bool is_ident() const { return kind == TokenKind::Ident; }
