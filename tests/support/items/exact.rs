@@ -271,6 +271,8 @@ fn variant_class(krate: &Crate, variant: &Variant) -> Class {
     match (variant.shape, variant.fields.len()) {
         (Shape::Unit, _) => Class::Unit,
         (_, 0) if variant_with => Class::Unit,
+        // A variant's with-functions write its one field as the field itself.
+        (_, 1) if variant_with => ty_class(krate, &variant.fields[0].ty),
         (Shape::Tuple, 1) => {
             let field = &variant.fields[0];
             match with_sides(field) {
