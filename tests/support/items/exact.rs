@@ -20,7 +20,49 @@ pub fn inexact(krate: &Crate, id: usize) -> Option<String> {
     if has_attr(&item.attrs, "field_identifier") || has_attr(&item.attrs, "variant_identifier") {
         return Some("identifiers do not serialize".into());
     }
+    let endless = krate
+        .closure(id)
+        .iter()
+        .any(|dep| krate.item(*dep).is_some_and(nests_serializers_without_end));
+    if endless {
+        return Some("an internally tagged newtype variant holds its own enum".into());
+    }
     body_inexact(krate, item)
+}
+
+/// An internally tagged enum whose newtype variant holds the enum again serializes it through one
+/// more tagging serializer at every level, so rustc's trait solver overflows on the first
+/// concrete serializer (E0275) wherever its `Serialize` is used.
+fn nests_serializers_without_end(item: &Item) -> bool {
+    let Body::Enum { variants } = &item.body else {
+        return false;
+    };
+    let internal = has_attr(&item.attrs, "tag")
+        && !has_attr(&item.attrs, "content")
+        && !has_attr(&item.attrs, "untagged");
+    internal
+        && variants.iter().any(|v| {
+            v.shape == Shape::Tuple
+                && v.fields.len() == 1
+                && !has_attr(&v.attrs, "untagged")
+                && mentions_self(&v.fields[0].ty)
+        })
+}
+
+fn mentions_self(ty: &Ty) -> bool {
+    match ty {
+        Ty::SelfTy => true,
+        Ty::Option(inner, _) | Ty::Vec(inner) | Ty::Array(inner, _) | Ty::Boxed(inner) => {
+            mentions_self(inner)
+        }
+        Ty::Phantom(..) => false,
+        Ty::BTreeMap(k, v) | Ty::HashMap(k, v) => mentions_self(k) || mentions_self(v),
+        Ty::Tuple(types) => types.iter().any(mentions_self),
+        Ty::Item(_, args) | Ty::Foreign(_, args) => args
+            .iter()
+            .any(|arg| matches!(arg, Arg::Type(t) if mentions_self(t))),
+        _ => false,
+    }
 }
 
 /// Whether an item's names are the same when written and when read; the token format
