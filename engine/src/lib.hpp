@@ -1,8 +1,7 @@
 #pragma once
 
-// The two derive entries and the identifier of the framework's private helper module.
+// The two derive entries.
 
-#include "gen/private_path.hpp"
 #include "syntax/token_buffer.hpp"
 #include "syntax/tokens.hpp"
 
@@ -15,7 +14,5 @@ syntax::TokenSequence derive_deserialize(syntax::TokenSequence input);
 // may view the buffer's, so the buffer and the text it views must outlive the output.
 syntax::TokenSequence derive_serialize_from_buffer(const syntax::TokenBuffer& input);
 syntax::TokenSequence derive_deserialize_from_buffer(const syntax::TokenBuffer& input);
-
-using gen::private_runtime_ident;
 
 }  // namespace tamro

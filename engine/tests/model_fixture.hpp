@@ -14,7 +14,7 @@
 #include "internals/ast.hpp"
 #include "internals/ctxt.hpp"
 #include "internals/receiver.hpp"
-#include "lib.hpp"
+#include "internals/private_path.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
 #include "syntax/lexer.hpp"
@@ -50,7 +50,7 @@ class BuiltModel {
       : item_(std::make_unique<syntax::ParsedItem>(parse_source(source))) {
     internals::substitute_self_type(*item_);
     internals::ErrorCollector collector = internals::ErrorCollector::start();
-    const syntax::Identifier private_ident = private_runtime_ident();
+    const syntax::Identifier private_ident = internals::private_runtime_ident();
     model_ = internals::build_container_model(collector, *item_, kind, private_ident);
     if (std::optional<syntax::CompileError> error = std::move(collector).finish()) {
       for (const syntax::ErrorMessage& message : error->messages()) {

@@ -9,7 +9,7 @@
 #include "internals/attr_types.hpp"
 #include "internals/checked_model.hpp"
 #include "internals/ctxt.hpp"
-#include "lib.hpp"
+#include "internals/private_path.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/generics.hpp"
 #include "syntax/printer.hpp"
@@ -266,7 +266,7 @@ bool any_flattened_field(const std::vector<Field>& fields) {
 }
 
 syntax::Result<TokenSequence> build_deserialize_impl(syntax::ParsedItem& item) {
-  const syntax::Identifier private_ident = private_runtime_ident();
+  const syntax::Identifier private_ident = internals::private_runtime_ident();
   syntax::Result<Container> model = internals::build_checked_model(
       item, internals::DeriveKind::Deserialize, private_ident, check_de_preconditions);
   if (!model) return std::move(model).error();

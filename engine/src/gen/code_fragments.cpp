@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gen/private_path.hpp"
+#include "internals/private_path.hpp"
 
 namespace tamro::gen {
 
@@ -46,6 +46,8 @@ syntax::Identifier numbered_field_ident(std::size_t index) {
   return syntax::Identifier("__field" + std::to_string(index), syntax::Span::call_site());
 }
 
-void append_private_runtime_ident(TokenSequence& out) { out.push_ident(private_runtime_ident()); }
+void append_private_runtime_ident(TokenSequence& out) {
+  out.push_ident(internals::private_runtime_ident());
+}
 
 }  // namespace tamro::gen

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "gen/private_path.hpp"
+#include "internals/private_path.hpp"
 
 namespace tamro::gen {
 
@@ -13,9 +13,9 @@ syntax::QuoteFrame base_frame() {
   word.word = "PRIVATE";
   // Borrowed texts: the frame is shared by every thread, and a shared text's count is not
   // atomic.
-  word.segments.emplace_back(syntax::TokenText::borrowed(framework_alias),
+  word.segments.emplace_back(syntax::TokenText::borrowed(internals::framework_alias),
                              syntax::Span::call_site());
-  word.segments.push_back(private_runtime_ident());
+  word.segments.push_back(internals::private_runtime_ident());
   word.keeps_span = {false, true};
   frame.add_word(std::move(word));
   return frame;

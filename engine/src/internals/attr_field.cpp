@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "gen/private_path.hpp"
 #include "internals/attr_readers.hpp"
 #include "internals/attr_slots.hpp"
 #include "internals/attr_types.hpp"
 #include "internals/ctxt.hpp"
+#include "internals/private_path.hpp"
 
 namespace tamro::internals {
 
@@ -156,7 +156,8 @@ std::optional<CompileError> parse_field_attr_item(FieldSlots& slots,
 syntax::ExpressionPath private_de_function(const syntax::Identifier& private_ident,
                                            std::string_view function) {
   syntax::ExpressionPath result;
-  result.path.segments.push(syntax::PathSegment{syntax::Identifier(std::string(gen::framework_alias), syntax::Span()), {}});
+  result.path.segments.push(syntax::PathSegment{
+      syntax::Identifier(syntax::TokenText::borrowed(framework_alias), syntax::Span()), {}});
   result.path.segments.push(syntax::PathSegment{private_ident, {}});
   result.path.segments.push(syntax::PathSegment{syntax::Identifier("de", syntax::Span()), {}});
   result.path.segments.push(

@@ -7,7 +7,7 @@
 #include "gen/quote.hpp"
 #include "internals/checked_model.hpp"
 #include "internals/ctxt.hpp"
-#include "lib.hpp"
+#include "internals/private_path.hpp"
 #include "panic.hpp"
 #include "ser/ser_target.hpp"
 #include "syntax/generics.hpp"
@@ -163,7 +163,7 @@ gen::CodeFragment ser_container_body(const Container& container, const SerTarget
 }
 
 syntax::Result<TokenSequence> build_serialize_impl(syntax::ParsedItem& item) {
-  const syntax::Identifier private_ident = private_runtime_ident();
+  const syntax::Identifier private_ident = internals::private_runtime_ident();
   syntax::Result<Container> model = internals::build_checked_model(
       item, internals::DeriveKind::Serialize, private_ident, check_ser_preconditions);
   if (!model) return std::move(model).error();
