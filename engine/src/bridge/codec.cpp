@@ -151,68 +151,31 @@ class BufferOutput {
  public:
   using Tokens = syntax::TokenBuffer;
 
-  explicit BufferOutput(std::size_t buffer_size) : out_(tokens_.records()) {
-    // A record takes at least three bytes of the buffer.
-    out_.reserve(buffer_size / 3 + 1);
-  }
+  // A record takes at least three bytes of the buffer.
+  explicit BufferOutput(std::size_t buffer_size) : out_(buffer_size / 3 + 1) {}
 
   void ident(std::string_view text, bool raw, Span span) {
-    syntax::FlatToken& t = add(TokenKind::Ident, span);
     if (!raw) {
-      t.text = text;
+      out_.add(TokenKind::Ident, span).text = text;
       return;
     }
-    // The "r#" the buffer leaves out is written here; pointed at once all such texts exist.
-    raw_records_.push_back(static_cast<std::uint32_t>(out_.size() - 1));
+    // The "r#" the buffer leaves out is written here.
     std::string name = "r#";
     name += text;
-    tokens_.owned_texts().push_back(std::move(name));
+    out_.add_kept(TokenKind::Ident, span, std::move(name));
   }
   void punct(char c, Spacing spacing, Span span) {
-    syntax::FlatToken& t = add(TokenKind::Punct, span);
+    syntax::FlatToken& t = out_.add(TokenKind::Punct, span);
     t.punct = c;
     t.spacing = spacing;
   }
-  void literal(std::string_view text, Span span) { add(TokenKind::Literal, span).text = text; }
-  void open(Delimiter delimiter, Span span) {
-    add(TokenKind::Group, span).delimiter = delimiter;
-    groups_.push_back(Group{static_cast<std::uint32_t>(out_.size() - 1), children_});
-    children_ = 0;
-  }
-  void close() {
-    syntax::FlatToken& group = out_[groups_.back().record];
-    group.end = static_cast<std::uint32_t>(out_.size());
-    group.children = children_;
-    children_ = groups_.back().outer_children;
-    groups_.pop_back();
-  }
-  syntax::TokenBuffer finish() {
-    for (std::size_t k = 0; k < raw_records_.size(); ++k) {
-      out_[raw_records_[k]].text = tokens_.owned_texts()[k];
-    }
-    return std::move(tokens_);
-  }
+  void literal(std::string_view text, Span span) { out_.add(TokenKind::Literal, span).text = text; }
+  void open(Delimiter delimiter, Span span) { out_.open(delimiter, span); }
+  void close() { out_.close(); }
+  syntax::TokenBuffer finish() { return out_.finish(); }
 
  private:
-  struct Group {
-    std::uint32_t record;
-    std::uint32_t outer_children;  // of the enclosing group, saved while this one is open
-  };
-
-  syntax::FlatToken& add(TokenKind kind, Span span) {
-    syntax::FlatToken& t = out_.emplace_back();
-    t.kind = kind;
-    t.span = span;
-    t.end = static_cast<std::uint32_t>(out_.size());
-    ++children_;
-    return t;
-  }
-
-  syntax::TokenBuffer tokens_;
-  std::vector<syntax::FlatToken>& out_;     // the records of `tokens_`
-  std::vector<std::uint32_t> raw_records_;  // the raw identifiers, in buffer order
-  std::vector<Group> groups_;
-  std::uint32_t children_ = 0;
+  syntax::TokenBufferWriter out_;
 };
 
 template <class Output>

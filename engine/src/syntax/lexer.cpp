@@ -239,68 +239,28 @@ class BufferOutput {
   using Tokens = TokenBuffer;
 
   BufferOutput(std::string_view source, Span span)
-      : s_(source), span_(span), out_(buffer_.records()) {
-    groups_.reserve(16);
-    out_.reserve(source.size() / 3 + 8);
-  }
+      : s_(source), span_(span), out_(source.size() / 3 + 8) {}
 
   TAMRO_HOT_INLINE void text(TokenKind kind, std::size_t start, std::size_t end) {
-    add(kind).text = s_.substr(start, end - start);
+    out_.add(kind, span_).text = s_.substr(start, end - start);
   }
   TAMRO_HOT_INLINE void punct(char c, Spacing spacing) {
-    FlatToken& t = add(TokenKind::Punct);
+    FlatToken& t = out_.add(TokenKind::Punct, span_);
     t.punct = c;
     t.spacing = spacing;
   }
-  void open(Delimiter d) {
-    add(TokenKind::Group).delimiter = d;
-    groups_.push_back(Group{static_cast<std::uint32_t>(out_.size() - 1), children_});
-    children_ = 0;
-  }
-  void close() {
-    FlatToken& group = out_[groups_.back().open_record];
-    group.end = static_cast<std::uint32_t>(out_.size());
-    group.children = children_;
-    children_ = groups_.back().outer_children;
-    groups_.pop_back();
-  }
-  void doc_ident() { add(TokenKind::Ident).text = "doc"; }
+  void open(Delimiter d) { out_.open(d, span_); }
+  void close() { out_.close(); }
+  void doc_ident() { out_.add(TokenKind::Ident, span_).text = "doc"; }
   void doc_text(std::size_t start, std::size_t length) {
-    add(TokenKind::Literal);
-    doc_records_.push_back(static_cast<std::uint32_t>(out_.size() - 1));
-    buffer_.owned_texts().push_back(doc_literal_text(s_.substr(start, length)));
+    out_.add_kept(TokenKind::Literal, span_, doc_literal_text(s_.substr(start, length)));
   }
-
-  TokenBuffer finish() {
-    // Pointed at only now: the texts do not move once they are all made.
-    for (std::size_t k = 0; k < doc_records_.size(); ++k) {
-      out_[doc_records_[k]].text = buffer_.owned_texts()[k];
-    }
-    return std::move(buffer_);
-  }
+  TokenBuffer finish() { return out_.finish(); }
 
  private:
-  struct Group {
-    std::uint32_t open_record;
-    std::uint32_t outer_children;  // of the enclosing group, saved while this one is open
-  };
-
-  TAMRO_HOT_INLINE FlatToken& add(TokenKind kind) {
-    FlatToken& t = out_.emplace_back();
-    t.kind = kind;
-    t.span = span_;
-    t.end = static_cast<std::uint32_t>(out_.size());
-    ++children_;
-    return t;
-  }
-
   std::string_view s_;
   Span span_;
-  TokenBuffer buffer_;
-  std::vector<FlatToken>& out_;             // the records of `buffer_`
-  std::vector<std::uint32_t> doc_records_;  // the literal of each doc comment, in text order
-  std::vector<Group> groups_;
-  std::uint32_t children_ = 0;  // direct children of the innermost open group so far
+  TokenBufferWriter out_;
 };
 
 // One scan of the text into `Output`; the first problem ends it.

@@ -85,4 +85,61 @@ class TokenBuffer {
   bool may_take_ = false;
 };
 
+// Writes a buffer's records in order, as the lexer and the bridge's decoder read tokens: each
+// token, each group opened and closed, and tokens whose texts the buffer itself keeps.
+class TokenBufferWriter {
+ public:
+  explicit TokenBufferWriter(std::size_t expected_records) : out_(buffer_.records()) {
+    out_.reserve(expected_records);
+    groups_.reserve(16);
+  }
+
+  TAMRO_HOT_INLINE FlatToken& add(TokenKind kind, Span span) {
+    FlatToken& t = out_.emplace_back();
+    t.kind = kind;
+    t.span = span;
+    t.end = static_cast<std::uint32_t>(out_.size());
+    ++children_;
+    return t;
+  }
+  // A token whose text exists nowhere in the input (a doc comment's literal, a raw identifier's
+  // prefix); pointed at in `finish`, since the kept texts still move while more are added.
+  FlatToken& add_kept(TokenKind kind, Span span, std::string text) {
+    FlatToken& t = add(kind, span);
+    kept_records_.push_back(static_cast<std::uint32_t>(out_.size() - 1));
+    buffer_.owned_texts().push_back(std::move(text));
+    return t;
+  }
+  void open(Delimiter delimiter, Span span) {
+    add(TokenKind::Group, span).delimiter = delimiter;
+    groups_.push_back(Group{static_cast<std::uint32_t>(out_.size() - 1), children_});
+    children_ = 0;
+  }
+  void close() {
+    FlatToken& group = out_[groups_.back().open_record];
+    group.end = static_cast<std::uint32_t>(out_.size());
+    group.children = children_;
+    children_ = groups_.back().outer_children;
+    groups_.pop_back();
+  }
+  TokenBuffer finish() {
+    for (std::size_t k = 0; k < kept_records_.size(); ++k) {
+      out_[kept_records_[k]].text = buffer_.owned_texts()[k];
+    }
+    return std::move(buffer_);
+  }
+
+ private:
+  struct Group {
+    std::uint32_t open_record;
+    std::uint32_t outer_children;  // of the enclosing group, saved while this one is open
+  };
+
+  TokenBuffer buffer_;
+  std::vector<FlatToken>& out_;              // the records of `buffer_`
+  std::vector<std::uint32_t> kept_records_;  // the tokens of the kept texts, in their order
+  std::vector<Group> groups_;
+  std::uint32_t children_ = 0;  // direct children of the innermost open group so far
+};
+
 }  // namespace tamro::syntax
