@@ -187,7 +187,18 @@ impl<'a> Reader<'a> {
         self.fail(&format!("truncated before {}", what))
     }
 
+    /// Most values (spans of the call site or below 128, lengths of names) take one byte: read
+    /// here, the longer ones in `long_varint`.
+    #[inline(always)]
     fn varint(&mut self, what: &str) -> u32 {
+        if self.pos < self.buffer.len() && self.buffer[self.pos] < 0x80 {
+            self.pos += 1;
+            return self.buffer[self.pos - 1] as u32;
+        }
+        self.long_varint(what)
+    }
+
+    fn long_varint(&mut self, what: &str) -> u32 {
         let mut value = 0u32;
         let mut shift = 0u32;
         loop {
@@ -205,13 +216,7 @@ impl<'a> Reader<'a> {
 
     #[inline(always)]
     fn span(&mut self, what: &str) -> usize {
-        // Most spans are the call site or another index below 128: one byte.
-        let index = if self.pos < self.buffer.len() && self.buffer[self.pos] < 0x80 {
-            self.pos += 1;
-            self.buffer[self.pos - 1] as usize
-        } else {
-            self.varint(what) as usize
-        };
+        let index = self.varint(what) as usize;
         if index >= self.span_count {
             self.fail(&format!(
                 "span index {} out of range (the table has {})",
@@ -223,12 +228,7 @@ impl<'a> Reader<'a> {
 
     #[inline(always)]
     fn text(&mut self, what: &str) -> &'a str {
-        let length = if self.pos < self.buffer.len() && self.buffer[self.pos] < 0x80 {
-            self.pos += 1;
-            self.buffer[self.pos - 1] as usize
-        } else {
-            self.varint(what) as usize
-        };
+        let length = self.varint(what) as usize;
         let start = self.pos;
         if length > self.buffer.len() - start {
             self.fail(&format!("truncated inside {}", what));
