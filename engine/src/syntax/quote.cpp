@@ -166,14 +166,14 @@ class QuoteExpander {
   Value& value(std::size_t a) const { return args_[a].value.value_; }
 
   static bool is_list(const Value& v) {
-    return std::holds_alternative<const std::vector<TokenSequence>*>(v) ||
-           std::holds_alternative<std::vector<TokenSequence>>(v) ||
-           std::holds_alternative<const std::vector<Identifier>*>(v) ||
-           std::holds_alternative<std::vector<Identifier>>(v);
+    return syntax::holds_alternative<const std::vector<TokenSequence>*>(v) ||
+           syntax::holds_alternative<std::vector<TokenSequence>>(v) ||
+           syntax::holds_alternative<const std::vector<Identifier>*>(v) ||
+           syntax::holds_alternative<std::vector<Identifier>>(v);
   }
 
   static std::size_t list_size(const Value& v) {
-    return std::visit(
+    return syntax::visit(
         [](const auto& x) -> std::size_t {
           using X = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<X, const std::vector<TokenSequence>*> ||
@@ -197,7 +197,7 @@ class QuoteExpander {
       if (span == nullptr) fail("`#@" + std::string(name) + "` names no span");
       return *span;
     }
-    const Span* span = std::get_if<Span>(&value(a));
+    const Span* span = syntax::get_if<Span>(&value(a));
     if (span == nullptr) fail("`#@" + std::string(name) + "` names no span");
     return *span;
   }
@@ -217,7 +217,7 @@ class QuoteExpander {
             if (is_list(value(a)) && !in_repetition) {
               fail("list `#" + next.text.str() + "` used outside a repetition `#(...)*`");
             }
-            if (std::holds_alternative<Span>(value(a))) {
+            if (syntax::holds_alternative<Span>(value(a))) {
               fail("span `#" + next.text.str() + "` used as a value");
             }
             ++uses_[a];
@@ -392,7 +392,7 @@ class QuoteExpander {
     // An owned value used exactly once, outside any repetition, is moved; list elements of an
     // owned list used once are moved too, each being written once.
     const bool once = uses_[a] == 1;
-    std::visit(
+    syntax::visit(
         [&](auto& x) {
           using X = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<X, QuoteArg::Nothing> || std::is_same_v<X, Span>) {

@@ -39,9 +39,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "syntax/choice.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -49,7 +49,7 @@ namespace tamro::syntax {
 // One interpolated value. Lvalues are borrowed for the duration of the call and copied into the
 // output; rvalues are moved in, and moved out again when the template uses them once.
 // The constructors and the destructor are out of line, so that the many sources that build
-// arguments do not each instantiate them for the variant (about 5% of a generator's group).
+// arguments do not each instantiate them for the value choice (about 5% of a generator's group).
 class QuoteArg {
  public:
   // Tokens as they are; an absent optional writes nothing.
@@ -75,7 +75,7 @@ class QuoteArg {
   template <class Node>
   requires requires(const Node& node, TokenSequence& out) { to_tokens(node, out); }
   QuoteArg(const Node& node) : QuoteArg(TokenSequence()) {
-    to_tokens(node, std::get<TokenSequence>(value_));
+    to_tokens(node, syntax::get<TokenSequence>(value_));
   }
   // Only for `#@name(...)` runs.
   QuoteArg(Span span);
@@ -96,10 +96,10 @@ class QuoteArg {
   struct Text {
     std::string_view text;
   };
-  using Value = std::variant<Nothing, const TokenSequence*, TokenSequence, const TokenTree*,
-                             TokenTree, const Identifier*, Identifier, Text, bool, Span,
-                             const std::vector<TokenSequence>*, std::vector<TokenSequence>,
-                             const std::vector<Identifier>*, std::vector<Identifier>>;
+  using Value = syntax::Choice<Nothing, const TokenSequence*, TokenSequence, const TokenTree*,
+                               TokenTree, const Identifier*, Identifier, Text, bool, Span,
+                               const std::vector<TokenSequence>*, std::vector<TokenSequence>,
+                               const std::vector<Identifier>*, std::vector<Identifier>>;
   // Arguments arrive in an initializer list, whose elements are const; owned values are still
   // ours to move out of.
   mutable Value value_;
