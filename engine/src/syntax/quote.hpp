@@ -145,8 +145,12 @@ class QuoteFrame {
   std::vector<Entry<Span>> spans_;
 };
 
-// The lexed templates of one derive call. A derive uses a few dozen templates, most of them once
-// per field or variant, so lexing each once per call saves most of the lexing.
+// Lexed templates, found by the address of their text. A derive uses a few dozen templates, most
+// of them once per field or variant, and every derive of a crate uses the same ones: the engine
+// keeps one cache a thread for all its calls (`thread_cache`), so that a template is lexed once
+// per compiler thread instead of once per use. A template built at run time is found by its
+// address too and checked against its text, so that storage reused for another text is lexed
+// again; such templates are why the cache is bounded (`trim`).
 class TemplateCache {
  public:
   TemplateCache();
@@ -154,13 +158,26 @@ class TemplateCache {
   TemplateCache& operator=(const TemplateCache&) = delete;
   ~TemplateCache();
 
+  // The cache of this thread, for every derive call it runs.
+  static TemplateCache& thread_cache();
+
   // The tokens of `tmpl`, lexed at the call site: the expander gives every template token its
-  // span itself. Null when the text does not lex, which the caller reports.
+  // span itself. Null when the text does not lex, which the caller reports. Valid until the next
+  // call of `lexed` or `trim`.
   const TokenSequence* lexed(std::string_view tmpl);
+  std::size_t size() const;
+  // Forgets every template once more are kept than the engine's own few hundred, which only
+  // templates built at run time can make; between derive calls, while nothing points into it.
+  void trim();
 
  private:
   struct Entry;
+  void index(std::uint32_t entry);
+
   std::vector<Entry> entries_;
+  // Open addressing by the text's address: entry index + 1, or 0 for a free slot; a power of two
+  // in size, at most half full.
+  std::vector<std::uint32_t> slots_;
 };
 
 // Makes `cache` serve every quote of this thread while the scope lives. Scopes nest; the inner
