@@ -30,7 +30,8 @@
 // so do the string literals and booleans made from text and bool arguments; interpolated tokens,
 // identifiers and nodes keep their own spans.
 //
-// Outside a `TemplateCacheScope` a template is lexed on every use; inside one, once per scope.
+// Outside a `TemplateCacheScope` a template is lexed on every use; inside one, once for as long
+// as its cache keeps it.
 
 #include <concepts>
 #include <cstdint>
