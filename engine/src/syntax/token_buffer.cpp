@@ -133,4 +133,20 @@ TokenSequence TokenBuffer::group_contents(std::uint32_t index, bool take) const 
   return group.tree->stream;
 }
 
+void TokenBufferWriter::grow() {
+  const std::uint32_t used = written();
+  out_.resize(out_.size() * 2);
+  base_ = out_.data();
+  next_ = base_ + used;
+  limit_ = base_ + out_.size();
+}
+
+TokenBuffer TokenBufferWriter::finish() {
+  out_.resize(written());
+  for (std::size_t k = 0; k < kept_records_.size(); ++k) {
+    out_[kept_records_[k]].text = buffer_.owned_texts()[k];
+  }
+  return std::move(buffer_);
+}
+
 }  // namespace tamro::syntax

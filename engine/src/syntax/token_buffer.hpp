@@ -89,16 +89,22 @@ class TokenBuffer {
 // token, each group opened and closed, and tokens whose texts the buffer itself keeps.
 class TokenBufferWriter {
  public:
+  // The records are made ahead and written through a cursor: appending to the vector one record
+  // at a time is a call per token even in the optimised build.
   explicit TokenBufferWriter(std::size_t expected_records) : out_(buffer_.records()) {
-    out_.reserve(expected_records);
+    out_.resize(expected_records + 1);
+    base_ = out_.data();
+    next_ = base_;
+    limit_ = base_ + out_.size();
     groups_.reserve(16);
   }
 
   TAMRO_HOT_INLINE FlatToken& add(TokenKind kind, Span span) {
-    FlatToken& t = out_.emplace_back();
+    if (next_ == limit_) grow();
+    FlatToken& t = *next_++;
     t.kind = kind;
     t.span = span;
-    t.end = static_cast<std::uint32_t>(out_.size());
+    t.end = written();
     ++children_;
     return t;
   }
@@ -106,28 +112,23 @@ class TokenBufferWriter {
   // prefix); pointed at in `finish`, since the kept texts still move while more are added.
   FlatToken& add_kept(TokenKind kind, Span span, std::string text) {
     FlatToken& t = add(kind, span);
-    kept_records_.push_back(static_cast<std::uint32_t>(out_.size() - 1));
+    kept_records_.push_back(written() - 1);
     buffer_.owned_texts().push_back(std::move(text));
     return t;
   }
   void open(Delimiter delimiter, Span span) {
     add(TokenKind::Group, span).delimiter = delimiter;
-    groups_.push_back(Group{static_cast<std::uint32_t>(out_.size() - 1), children_});
+    groups_.push_back(Group{written() - 1, children_});
     children_ = 0;
   }
   void close() {
-    FlatToken& group = out_[groups_.back().open_record];
-    group.end = static_cast<std::uint32_t>(out_.size());
+    FlatToken& group = base_[groups_.back().open_record];
+    group.end = written();
     group.children = children_;
     children_ = groups_.back().outer_children;
     groups_.pop_back();
   }
-  TokenBuffer finish() {
-    for (std::size_t k = 0; k < kept_records_.size(); ++k) {
-      out_[kept_records_[k]].text = buffer_.owned_texts()[k];
-    }
-    return std::move(buffer_);
-  }
+  TokenBuffer finish();
 
  private:
   struct Group {
@@ -135,8 +136,17 @@ class TokenBufferWriter {
     std::uint32_t outer_children;  // of the enclosing group, saved while this one is open
   };
 
+  TAMRO_HOT_INLINE std::uint32_t written() const {
+    return static_cast<std::uint32_t>(next_ - base_);
+  }
+  // More room when the expected count was short (a text of one-character tokens).
+  void grow();
+
   TokenBuffer buffer_;
-  std::vector<FlatToken>& out_;              // the records of `buffer_`
+  std::vector<FlatToken>& out_;              // the records of `buffer_`, as many as made ahead
+  FlatToken* base_;                          // `out_.data()`
+  FlatToken* next_;                          // the next record to write
+  FlatToken* limit_;                         // past the last record made ahead
   std::vector<std::uint32_t> kept_records_;  // the tokens of the kept texts, in their order
   std::vector<Group> groups_;
   std::uint32_t children_ = 0;  // direct children of the innermost open group so far
