@@ -197,10 +197,6 @@ void Boxed<T>::release(std::uintptr_t bits) {
   }
 }
 
-// The lists of the tree; see arena.hpp for where their storage comes from.
-template <class T>
-using NodeList = std::vector<T, NodeAllocator<T>>;
-
 // The separator a `Punctuated` list makes when the program appends to it.
 enum class Separator : std::uint8_t { Comma, Plus, PathSep };
 
