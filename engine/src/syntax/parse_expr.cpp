@@ -219,7 +219,7 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
     if (std::optional<StringLiteral> lit = string_literal_from_token(*t)) {
       return SyntaxExpr{ExprStr{std::move(*lit)}};
     }
-    return SyntaxExpr{ExprLit{Literal{std::string(t->text), t->span}}};
+    return SyntaxExpr{ExprLit{Literal{t->shared_text(), t->span}}};
   }
   if (t->is_group()) {
     if (t->delimiter == Delimiter::Brace) {
@@ -284,7 +284,7 @@ Result<SyntaxExpr> postfix_of(ParseStream& in) {
       if (t != nullptr && t->is_literal()) {
         in.advance();
         expr = SyntaxExpr{
-            ExprField{boxed(in, std::move(expr)), dot, Literal{std::string(t->text), t->span}}};
+            ExprField{boxed(in, std::move(expr)), dot, Literal{t->shared_text(), t->span}}};
         continue;
       }
       TRY(name, in.parse_any_ident());
@@ -388,7 +388,7 @@ Result<SyntaxExpr> parse_const_value(ParseStream& in) {
     if (t == nullptr || !t->is_literal()) return in.expected("literal");
     in.advance();
     return SyntaxExpr{
-        ExprUnary{minus, boxed(in, SyntaxExpr{ExprLit{Literal{std::string(t->text), t->span}}})}};
+        ExprUnary{minus, boxed(in, SyntaxExpr{ExprLit{Literal{t->shared_text(), t->span}}})}};
   }
   const FlatToken* t = in.peek();
   if (t != nullptr && (t->is_literal() || t->is_group(Delimiter::Brace) || t->is_ident("true") ||

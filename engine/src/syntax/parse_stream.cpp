@@ -387,7 +387,7 @@ Result<SyntaxExpr> parse_expr(const TokenSequence& sequence) {
 
 namespace {
 
-std::optional<StringLiteral> string_literal_of(TokenKind kind, std::string_view text, Span span) {
+std::optional<StringLiteral> string_literal_of(TokenKind kind, const TokenText& text, Span span) {
   if (kind != TokenKind::Literal) return std::nullopt;
   const char first = text.empty() ? 0 : text[0];
   if (first != '"' && first != 'r') return std::nullopt;
@@ -395,16 +395,18 @@ std::optional<StringLiteral> string_literal_of(TokenKind kind, std::string_view 
   if (!decoded) return std::nullopt;
   StringLiteral lit;
   lit.value = std::move(decoded->value);
-  lit.suffix = std::move(decoded->suffix);
+  // The suffix ends the literal's text.
+  const std::size_t suffix_size = decoded->suffix.size();
+  lit.suffix = text.slice(text.size() - suffix_size, suffix_size);
   lit.span = span;
-  lit.token_text = std::string(text);
+  lit.token_text = text;
   return lit;
 }
 
 }  // namespace
 
 std::optional<StringLiteral> string_literal_from_token(const FlatToken& token) {
-  return string_literal_of(token.kind, token.text, token.span);
+  return string_literal_of(token.kind, token.shared_text(), token.span);
 }
 
 std::optional<StringLiteral> string_literal_from_token(const TokenTree& token) {
