@@ -247,7 +247,7 @@ class BufferOutput {
       : s_(source), span_(span), out_(source.size() / 3 + 8) {}
 
   TAMRO_HOT_INLINE void text(TokenKind kind, std::size_t start, std::size_t end) {
-    out_.add(kind, span_).text = std::string_view(s_.data() + start, end - start);
+    out_.add(kind, span_).set_text(std::string_view(s_.data() + start, end - start));
   }
   TAMRO_HOT_INLINE void punct(char c, Spacing spacing) {
     FlatToken& t = out_.add(TokenKind::Punct, span_);
@@ -256,7 +256,7 @@ class BufferOutput {
   }
   void open(Delimiter d) { out_.open(d, span_); }
   void close() { out_.close(); }
-  void doc_ident() { out_.add(TokenKind::Ident, span_).text = "doc"; }
+  void doc_ident() { out_.add(TokenKind::Ident, span_).set_text("doc"); }
   void doc_text(std::size_t start, std::size_t length) {
     out_.add_kept(TokenKind::Literal, span_, doc_literal_text(s_.substr(start, length)));
   }

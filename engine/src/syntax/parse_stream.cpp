@@ -207,18 +207,18 @@ Punct ParseStream::take_punct(std::size_t length) {
 Result<Identifier> ParseStream::parse_ident() {
   const FlatToken* t = peek();
   // `_` is an identifier token but never a name.
-  if (t == nullptr || !t->is_ident() || is_keyword(t->text) || t->text == "_") {
+  if (t == nullptr || !t->is_ident() || is_keyword(t->text()) || t->text() == "_") {
     return expected("identifier");
   }
   advance();
-  return Identifier(t->shared_text(), t->span);
+  return Identifier(shared_text(*t), t->span);
 }
 
 Result<Identifier> ParseStream::parse_any_ident() {
   const FlatToken* t = peek();
   if (t == nullptr || !t->is_ident()) return expected("identifier");
   advance();
-  return Identifier(t->shared_text(), t->span);
+  return Identifier(shared_text(*t), t->span);
 }
 
 Result<Identifier> ParseStream::parse_keyword(std::string_view keyword) {
@@ -230,7 +230,7 @@ std::optional<Identifier> ParseStream::consume_keyword(std::string_view keyword)
   const FlatToken* t = peek();
   if (t == nullptr || !t->is_ident(keyword)) return std::nullopt;
   advance();
-  return Identifier(t->shared_text(), t->span);
+  return Identifier(shared_text(*t), t->span);
 }
 
 Result<LifetimeName> ParseStream::parse_lifetime() {
@@ -238,13 +238,13 @@ Result<LifetimeName> ParseStream::parse_lifetime() {
   const Span apostrophe = peek()->span;
   const FlatToken* name = peek(1);
   advance(2);
-  return LifetimeName(apostrophe, Identifier(name->shared_text(), name->span));
+  return LifetimeName(apostrophe, Identifier(shared_text(*name), name->span));
 }
 
 Result<StringLiteral> ParseStream::parse_string_literal() {
   const FlatToken* t = peek();
   if (t != nullptr) {
-    if (std::optional<StringLiteral> lit = string_literal_from_token(*t)) {
+    if (std::optional<StringLiteral> lit = string_literal_from_token(*this, *t)) {
       advance();
       return std::move(*lit);
     }
@@ -302,7 +302,7 @@ bool Lookahead::peek_keyword(std::string_view keyword) {
 
 bool Lookahead::peek_ident() {
   const FlatToken* t = input_->peek();
-  if (t != nullptr && t->is_ident() && !is_keyword(t->text) && t->text != "_") return true;
+  if (t != nullptr && t->is_ident() && !is_keyword(t->text()) && t->text() != "_") return true;
   expected_.push_back("identifier");
   return false;
 }
@@ -405,8 +405,9 @@ std::optional<StringLiteral> string_literal_of(TokenKind kind, const TokenText& 
 
 }  // namespace
 
-std::optional<StringLiteral> string_literal_from_token(const FlatToken& token) {
-  return string_literal_of(token.kind, token.shared_text(), token.span);
+std::optional<StringLiteral> string_literal_from_token(const ParseStream& input,
+                                                       const FlatToken& token) {
+  return string_literal_of(token.kind, input.shared_text(token), token.span);
 }
 
 std::optional<StringLiteral> string_literal_from_token(const TokenTree& token) {

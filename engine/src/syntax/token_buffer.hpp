@@ -18,25 +18,30 @@
 
 namespace tamro::syntax {
 
+// 24 bytes: the parser walks every record several times, and a large item's buffer is megabytes
+// of fresh memory. A group has no text and a text token no children, so the two share a count.
 struct FlatToken {
   TokenKind kind = TokenKind::Punct;
   Delimiter delimiter = Delimiter::None;  // Group
   Spacing spacing = Spacing::Alone;       // Punct
   char punct = 0;                         // Punct
   Span span;
-  std::uint32_t end = 0;       // index past this token and, for a group, its contents
-  std::uint32_t children = 0;  // Group: the tokens directly inside it
-  std::string_view text;       // Ident (with "r#" when raw) and Literal (source text)
-  // The token this one was flattened from (null for lexed tokens).
-  const TokenTree* tree = nullptr;
+  std::uint32_t end = 0;  // index past this token and, for a group, its contents
 
-  // The text for a token or identifier made from this one: shared with the flattened token, or
-  // a view of the lexed text, which the buffer's owner keeps for as long as what it parses.
-  TokenText shared_text() const { return tree != nullptr ? tree->text : TokenText::borrowed(text); }
+  // Ident (with "r#" when raw) and Literal (source text).
+  TAMRO_HOT_INLINE std::string_view text() const { return std::string_view(text_, count_); }
+  // Texts are shorter than 4 GiB: the lexer takes no longer text, the bridge no longer buffer.
+  TAMRO_HOT_INLINE void set_text(std::string_view text) {
+    text_ = text.data();
+    count_ = static_cast<std::uint32_t>(text.size());
+  }
+  // Group: the tokens directly inside it.
+  TAMRO_HOT_INLINE std::uint32_t children() const { return count_; }
+  void set_children(std::uint32_t children) { count_ = children; }
 
   TAMRO_HOT_INLINE bool is_ident() const { return kind == TokenKind::Ident; }
   TAMRO_HOT_INLINE bool is_ident(std::string_view t) const {
-    return kind == TokenKind::Ident && text == t;
+    return kind == TokenKind::Ident && count_ == t.size() && text() == t;
   }
   TAMRO_HOT_INLINE bool is_punct() const { return kind == TokenKind::Punct; }
   TAMRO_HOT_INLINE bool is_punct(char c) const { return kind == TokenKind::Punct && punct == c; }
@@ -45,6 +50,10 @@ struct FlatToken {
   TAMRO_HOT_INLINE bool is_group(Delimiter d) const {
     return kind == TokenKind::Group && delimiter == d;
   }
+
+ private:
+  std::uint32_t count_ = 0;
+  const char* text_ = nullptr;
 };
 
 class TokenBuffer {
@@ -66,6 +75,13 @@ class TokenBuffer {
 
   std::uint32_t size() const { return static_cast<std::uint32_t>(tokens_.size()); }
   TAMRO_HOT_INLINE const FlatToken& operator[](std::uint32_t i) const { return tokens_[i]; }
+  // The text for a token or identifier made from `token`, one of these records: shared with the
+  // token it was flattened from, or a view of the lexed text, which the buffer's owner keeps for
+  // as long as what it parses.
+  TAMRO_HOT_INLINE TokenText shared_text(const FlatToken& token) const {
+    if (trees_.empty()) return TokenText::borrowed(token.text());
+    return trees_[static_cast<std::size_t>(&token - tokens_.data())]->text;
+  }
   // The tokens of `[begin, end)` (whole groups) as a sequence.
   TokenSequence sequence(std::uint32_t begin, std::uint32_t end) const;
   // The contents of the group at `index`; moved out of the flattened sequence when the buffer
@@ -80,6 +96,8 @@ class TokenBuffer {
   void flatten(const TokenSequence& tokens);
 
   std::vector<FlatToken> tokens_;
+  // For a flattened sequence, the token each record was made from (empty for lexed tokens).
+  std::vector<const TokenTree*> trees_;
   std::vector<std::string> owned_texts_;
   std::unique_ptr<const TokenSequence> owned_tokens_;  // on the heap: the records point into it
   bool may_take_ = false;
@@ -124,7 +142,7 @@ class TokenBufferWriter {
   void close() {
     FlatToken& group = base_[groups_.back().open_record];
     group.end = written();
-    group.children = children_;
+    group.set_children(children_);
     children_ = groups_.back().outer_children;
     groups_.pop_back();
   }
