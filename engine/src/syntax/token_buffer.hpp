@@ -8,6 +8,7 @@
 // them (a derive call keeps its input until its output is sent).
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,8 +41,10 @@ struct FlatToken {
   void set_children(std::uint32_t children) { count_ = children; }
 
   TAMRO_HOT_INLINE bool is_ident() const { return kind == TokenKind::Ident; }
+  // Compared by hand: the derive's build calls the string view's comparison through three levels.
   TAMRO_HOT_INLINE bool is_ident(std::string_view t) const {
-    return kind == TokenKind::Ident && count_ == t.size() && text() == t;
+    return kind == TokenKind::Ident && count_ == t.size() &&
+           (count_ == 0 || std::memcmp(text_, t.data(), count_) == 0);
   }
   TAMRO_HOT_INLINE bool is_punct() const { return kind == TokenKind::Punct; }
   TAMRO_HOT_INLINE bool is_punct(char c) const { return kind == TokenKind::Punct && punct == c; }
