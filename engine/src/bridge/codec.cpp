@@ -156,7 +156,7 @@ class BufferOutput {
 
   void ident(std::string_view text, bool raw, Span span) {
     if (!raw) {
-      out_.add(TokenKind::Ident, span).text = text;
+      out_.add(TokenKind::Ident, span).set_text(text);
       return;
     }
     // The "r#" the buffer leaves out is written here.
@@ -169,7 +169,9 @@ class BufferOutput {
     t.punct = c;
     t.spacing = spacing;
   }
-  void literal(std::string_view text, Span span) { out_.add(TokenKind::Literal, span).text = text; }
+  void literal(std::string_view text, Span span) {
+    out_.add(TokenKind::Literal, span).set_text(text);
+  }
   void open(Delimiter delimiter, Span span) { out_.open(delimiter, span); }
   void close() { out_.close(); }
   syntax::TokenBuffer finish() { return out_.finish(); }

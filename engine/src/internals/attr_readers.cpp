@@ -149,8 +149,8 @@ Result<std::optional<StringLiteral>> read_string_value_for_item(const ErrorColle
 
   if (const auto* string = value->as<syntax::ExprStr>()) {
     if (!string->lit.suffix.empty()) {
-      collector.report_spanned(string->lit,
-                               "unexpected suffix `" + string->lit.suffix + "` on string literal");
+      collector.report_spanned(
+          string->lit, "unexpected suffix `" + string->lit.suffix.str() + "` on string literal");
     }
     return std::optional<StringLiteral>(string->lit);
   }

@@ -10,8 +10,11 @@
 // item (the derive keeps the item for the whole call).
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
+
+#include "syntax/hot_inline.hpp"
 
 namespace tamro::syntax {
 
@@ -66,38 +69,176 @@ class ArenaOwner {
   Arena* arena_ = nullptr;
 };
 
-// An allocator for the tree's lists: from the arena it names, or from the heap when it names
-// none. Copying a list allocates the copy on the heap; moving it, or swapping, takes the
-// allocator along.
+// Panics with `what`, a broken use of a list of the tree (its length is kept in 32 bits, which no
+// derive input comes near).
+[[noreturn]] void list_fault(const char* what);
+
+// A list of the tree: its storage comes from the arena it names, or from the heap when it names
+// none. A copy is made on the heap; moving a list, or swapping two, takes the arena along.
+//
+// A vector of its own rather than `std::vector` with an allocator: the derive's unoptimised
+// build calls out of line for every step of the standard one (a move is a swap of three
+// pointers and the allocator through several calls), and it is a third smaller (nearly every
+// node holds one or two).
 template <class T>
-class NodeAllocator {
+class NodeList {
  public:
   using value_type = T;
-  using propagate_on_container_move_assignment = std::true_type;
-  using propagate_on_container_swap = std::true_type;
-  using propagate_on_container_copy_assignment = std::false_type;
+  using size_type = std::size_t;
+  using reference = T&;
+  using const_reference = const T&;
+  using iterator = T*;
+  using const_iterator = const T*;
 
-  NodeAllocator() = default;
-  explicit NodeAllocator(Arena* arena) : arena_(arena) {}
-  template <class U>
-  NodeAllocator(const NodeAllocator<U>& other) : arena_(other.arena()) {}
-
-  T* allocate(std::size_t n) {
-    if (arena_ != nullptr) return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T)));
-    return static_cast<T*>(::operator new(n * sizeof(T)));
+  NodeList() = default;
+  explicit NodeList(Arena* arena) : arena_(arena) {}
+  NodeList(const NodeList& other) : NodeList() { append_copies(other); }
+  TAMRO_HOT_INLINE NodeList(NodeList&& other) noexcept
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_), arena_(other.arena_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.capacity_ = 0;
   }
-  void deallocate(T* p, std::size_t) {
-    if (arena_ == nullptr) ::operator delete(p);
+  NodeList& operator=(const NodeList& other) {
+    if (this != &other) *this = NodeList(other);
+    return *this;
   }
-  NodeAllocator select_on_container_copy_construction() const { return NodeAllocator(); }
+  TAMRO_HOT_INLINE NodeList& operator=(NodeList&& other) noexcept {
+    // Taken before the old items go: `other` may live inside one of them.
+    NodeList taken(static_cast<NodeList&&>(other));
+    swap(taken);
+    return *this;
+  }
+  TAMRO_HOT_INLINE ~NodeList() {
+    if (data_ != nullptr) release();
+  }
 
+  TAMRO_HOT_INLINE std::size_t size() const { return size_; }
+  TAMRO_HOT_INLINE bool empty() const { return size_ == 0; }
+  TAMRO_HOT_INLINE std::size_t capacity() const { return capacity_; }
   Arena* arena() const { return arena_; }
-  template <class U>
-  friend bool operator==(const NodeAllocator& a, const NodeAllocator<U>& b) {
-    return a.arena_ == b.arena();
+  TAMRO_HOT_INLINE T* data() { return data_; }
+  TAMRO_HOT_INLINE const T* data() const { return data_; }
+  TAMRO_HOT_INLINE T* begin() { return data_; }
+  TAMRO_HOT_INLINE T* end() { return data_ + size_; }
+  TAMRO_HOT_INLINE const T* begin() const { return data_; }
+  TAMRO_HOT_INLINE const T* end() const { return data_ + size_; }
+  TAMRO_HOT_INLINE T& operator[](std::size_t i) { return data_[i]; }
+  TAMRO_HOT_INLINE const T& operator[](std::size_t i) const { return data_[i]; }
+  // Checked: for tests.
+  const T& at(std::size_t i) const {
+    if (i >= size_) list_fault("a syntax tree list indexed past its end");
+    return data_[i];
+  }
+  T& front() { return data_[0]; }
+  const T& front() const { return data_[0]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+
+  void push_back(const T& value) { emplace_back(value); }
+  void push_back(T&& value) { emplace_back(static_cast<T&&>(value)); }
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if (size_ == capacity_) return grow_emplace(static_cast<Args&&>(args)...);
+    T* slot = new (data_ + size_) T(static_cast<Args&&>(args)...);
+    ++size_;
+    return *slot;
+  }
+  void pop_back() { data_[--size_].~T(); }
+  void clear() {
+    for (std::size_t i = 0; i < size_; ++i) data_[i].~T();
+    size_ = 0;
+  }
+  // Room for `count` items in all.
+  void reserve(std::size_t count) {
+    if (count > capacity_) move_to(allocate(count), count);
+  }
+  // Removes `[first, last)`, moving the items after it forward.
+  T* erase(const T* first, const T* last) {
+    const std::size_t from = static_cast<std::size_t>(first - data_);
+    std::size_t count = static_cast<std::size_t>(last - first);
+    for (std::size_t i = from; i + count < size_; ++i)
+      data_[i] = static_cast<T&&>(data_[i + count]);
+    for (; count > 0; --count) pop_back();
+    return data_ + from;
+  }
+  T* erase(const T* position) { return erase(position, position + 1); }
+  // Inserts `value` before `position`.
+  T* insert(const T* position, T value) {
+    const std::size_t at = static_cast<std::size_t>(position - data_);
+    emplace_back(static_cast<T&&>(value));
+    for (std::size_t i = size_ - 1; i > at; --i) {
+      T moved(static_cast<T&&>(data_[i]));
+      data_[i] = static_cast<T&&>(data_[i - 1]);
+      data_[i - 1] = static_cast<T&&>(moved);
+    }
+    return data_ + at;
+  }
+
+  void swap(NodeList& other) noexcept {
+    T* data = data_;
+    data_ = other.data_;
+    other.data_ = data;
+    std::uint32_t n = size_;
+    size_ = other.size_;
+    other.size_ = n;
+    n = capacity_;
+    capacity_ = other.capacity_;
+    other.capacity_ = n;
+    Arena* arena = arena_;
+    arena_ = other.arena_;
+    other.arena_ = arena;
+  }
+
+  friend bool operator==(const NodeList& a, const NodeList& b) {
+    if (a.size_ != b.size_) return false;
+    for (std::size_t i = 0; i < a.size_; ++i) {
+      if (!(a.data_[i] == b.data_[i])) return false;
+    }
+    return true;
   }
 
  private:
+  T* allocate(std::size_t count) {
+    if (count > UINT32_MAX) list_fault("a syntax tree list of more than 2^32 items");
+    if (arena_ != nullptr) return static_cast<T*>(arena_->allocate(count * sizeof(T), alignof(T)));
+    return static_cast<T*>(::operator new(count * sizeof(T)));
+  }
+  // Destroys the items and gives back the storage (to the heap; an arena's goes with the arena).
+  void release() {
+    if constexpr (!std::is_trivially_destructible_v<T>) {
+      for (std::size_t i = 0; i < size_; ++i) data_[i].~T();
+    }
+    if (arena_ == nullptr) ::operator delete(data_);
+  }
+  // Moves the items into `storage` of room for `count`, which becomes the list's.
+  void move_to(T* storage, std::size_t count) {
+    for (std::size_t i = 0; i < size_; ++i) new (storage + i) T(static_cast<T&&>(data_[i]));
+    if (data_ != nullptr) release();
+    data_ = storage;
+    capacity_ = static_cast<std::uint32_t>(count);
+  }
+  template <class... Args>
+  T& grow_emplace(Args&&... args) {
+    const std::size_t count = capacity_ == 0 ? 1 : 2 * std::size_t{capacity_};
+    T* storage = allocate(count);
+    // Made first: the arguments may be items of this list.
+    T* slot = new (storage + size_) T(static_cast<Args&&>(args)...);
+    move_to(storage, count);
+    ++size_;
+    return *slot;
+  }
+  void append_copies(const NodeList& other) {
+    reserve(other.size_);
+    for (std::size_t i = 0; i < other.size_; ++i) {
+      new (data_ + i) T(other.data_[i]);
+      ++size_;
+    }
+  }
+
+  T* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
   Arena* arena_ = nullptr;
 };
 

@@ -35,7 +35,7 @@ StringLiteral StringLiteral::make(std::string_view value, Span span) {
   StringLiteral lit;
   lit.value = std::string(value);
   lit.span = span;
-  lit.token_text = string_literal_text(value);
+  lit.token_text = TokenText(string_literal_text(value));
   return lit;
 }
 
@@ -50,7 +50,8 @@ SyntaxType SyntaxType::from_ident(Identifier ident) {
 }
 
 WhereClause& GenericParams::make_where_clause() {
-  if (!where_clause) where_clause = WhereClause{Identifier(TokenText::borrowed("where"), Span::call_site()), {}};
+  if (!where_clause)
+    where_clause = WhereClause{Identifier(TokenText::borrowed("where"), Span::call_site()), {}};
   return *where_clause;
 }
 

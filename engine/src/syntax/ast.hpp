@@ -197,10 +197,6 @@ void Boxed<T>::release(std::uintptr_t bits) {
   }
 }
 
-// The lists of the tree; see arena.hpp for where their storage comes from.
-template <class T>
-using NodeList = std::vector<T, NodeAllocator<T>>;
-
 // The separator a `Punctuated` list makes when the program appends to it.
 enum class Separator : std::uint8_t { Comma, Plus, PathSep };
 
@@ -314,12 +310,13 @@ struct LifetimeName {
   }
 };
 
-// A string literal (`"..."` or a raw string `r#"..."#`), decoded.
+// A string literal (`"..."` or a raw string `r#"..."#`), decoded. The texts as written share
+// their token's text, as identifiers do.
 struct StringLiteral {
-  std::string value;   // the decoded contents
-  std::string suffix;  // text right after the closing quote ("" for none)
+  std::string value;  // the decoded contents
+  TokenText suffix;   // text right after the closing quote ("" for none)
   Span span;
-  std::string token_text;  // the literal exactly as written, printed back
+  TokenText token_text;  // the literal exactly as written, printed back
 
   // A program-made literal with `value` escaped as needed, no suffix.
   static StringLiteral make(std::string_view value, Span span = Span::call_site());
@@ -327,7 +324,7 @@ struct StringLiteral {
 
 // Any other literal token (numbers, chars, byte strings, C strings), kept as written.
 struct Literal {
-  std::string text;
+  TokenText text;
   Span span;
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "panic.hpp"
+#include "syntax/hot_inline.hpp"
 #include "syntax/literal.hpp"
 #include "syntax/unicode_tables.hpp"
 
@@ -12,7 +13,9 @@ namespace tamro::syntax {
 namespace {
 
 // Characters that form punctuation tokens; a `'` is one only in front of a lifetime's name.
-constexpr bool is_punct_char(char c) {
+// The tests of single characters are forced inline: the derive's build would call each of them
+// once per character.
+TAMRO_HOT_INLINE constexpr bool is_punct_char(char c) {
   switch (c) {
     case '=':
     case '<':
@@ -49,9 +52,11 @@ constexpr auto ascii_ident_continue = [] {
   return table;
 }();
 
-constexpr bool is_ascii_ident_continue(unsigned char c) { return ascii_ident_continue[c]; }
+TAMRO_HOT_INLINE constexpr bool is_ascii_ident_continue(unsigned char c) {
+  return ascii_ident_continue[c];
+}
 
-constexpr bool is_ascii_whitespace(char c) {
+TAMRO_HOT_INLINE constexpr bool is_ascii_whitespace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
@@ -242,7 +247,7 @@ class BufferOutput {
       : s_(source), span_(span), out_(source.size() / 3 + 8) {}
 
   TAMRO_HOT_INLINE void text(TokenKind kind, std::size_t start, std::size_t end) {
-    out_.add(kind, span_).text = s_.substr(start, end - start);
+    out_.add(kind, span_).set_text(std::string_view(s_.data() + start, end - start));
   }
   TAMRO_HOT_INLINE void punct(char c, Spacing spacing) {
     FlatToken& t = out_.add(TokenKind::Punct, span_);
@@ -251,7 +256,7 @@ class BufferOutput {
   }
   void open(Delimiter d) { out_.open(d, span_); }
   void close() { out_.close(); }
-  void doc_ident() { out_.add(TokenKind::Ident, span_).text = "doc"; }
+  void doc_ident() { out_.add(TokenKind::Ident, span_).set_text("doc"); }
   void doc_text(std::size_t start, std::size_t length) {
     out_.add_kept(TokenKind::Literal, span_, doc_literal_text(s_.substr(start, length)));
   }
@@ -414,7 +419,12 @@ class Lexer {
 
   bool identifier() {
     const std::size_t start = i_;
-    i_ = identifier_end(s_, i_);
+    // ASCII names here; the full rules of `identifier_end` for the rest.
+    const char* const p = s_.data();
+    const std::size_t n = s_.size();
+    std::size_t end = i_ + 1;
+    while (end < n && is_ascii_ident_continue(static_cast<unsigned char>(p[end]))) ++end;
+    i_ = end < n && static_cast<unsigned char>(p[end]) >= 0x80 ? identifier_end(s_, start) : end;
     if (i_ < s_.size() && (s_[i_] == '"' || s_[i_] == '\'' || s_[i_] == '#'))
       return check_prefix(start);
     emit_ident(start, i_);

@@ -54,7 +54,7 @@ bool can_start_expr(const ParseStream& in) {
   const FlatToken* t = in.peek();
   if (t == nullptr) return false;
   if (t->is_group() || t->is_literal()) return true;
-  if (t->is_ident()) return t->text != "as" && t->text != "else";
+  if (t->is_ident()) return t->text() != "as" && t->text() != "else";
   switch (t->punct) {
     case '-':
     case '!':
@@ -216,10 +216,10 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
   if (t == nullptr) return in.expected("expression");
   if (t->is_literal()) {
     in.advance();
-    if (std::optional<StringLiteral> lit = string_literal_from_token(*t)) {
+    if (std::optional<StringLiteral> lit = string_literal_from_token(in, *t)) {
       return SyntaxExpr{ExprStr{std::move(*lit)}};
     }
-    return SyntaxExpr{ExprLit{Literal{std::string(t->text), t->span}}};
+    return SyntaxExpr{ExprLit{Literal{in.shared_text(*t), t->span}}};
   }
   if (t->is_group()) {
     if (t->delimiter == Delimiter::Brace) {
@@ -230,17 +230,17 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
     return group_expr(in, t->delimiter);
   }
   if (t->is_ident()) {
-    const std::string_view w = t->text;
+    const std::string_view w = t->text();
     if (w == "true" || w == "false") {
       in.advance();
       return SyntaxExpr{
-          ExpressionPath{{}, SyntaxPath::from_ident(Identifier(t->shared_text(), t->span))}};
+          ExpressionPath{{}, SyntaxPath::from_ident(Identifier(in.shared_text(*t), t->span))}};
     }
     if ((w == "unsafe" || w == "const") && in.peek(1) != nullptr &&
         in.peek(1)->is_group(Delimiter::Brace)) {
       const FlatToken* block = in.peek(1);
       in.advance(2);
-      return SyntaxExpr{ExprBlock{Identifier(t->shared_text(), t->span),
+      return SyntaxExpr{ExprBlock{Identifier(in.shared_text(*t), t->span),
                                   Delim{Delimiter::Brace, block->span}, in.group_tokens(*block)}};
     }
     if (w == "if" || w == "match" || w == "while" || w == "for" || w == "loop" || w == "move" ||
@@ -252,8 +252,8 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
   if (!t->is_ident() && !peek_char(in, '<') && !in.peek_punct("::")) {
     return in.expected("expression");
   }
-  if (t->is_ident() && is_keyword(t->text) && t->text != "self" && t->text != "Self" &&
-      t->text != "super" && t->text != "crate") {
+  if (t->is_ident() && is_keyword(t->text()) && t->text() != "self" && t->text() != "Self" &&
+      t->text() != "super" && t->text() != "crate") {
     return in.expected("expression");
   }
   TRY(path, in.parse_expression_path());
@@ -284,7 +284,7 @@ Result<SyntaxExpr> postfix_of(ParseStream& in) {
       if (t != nullptr && t->is_literal()) {
         in.advance();
         expr = SyntaxExpr{
-            ExprField{boxed(in, std::move(expr)), dot, Literal{std::string(t->text), t->span}}};
+            ExprField{boxed(in, std::move(expr)), dot, Literal{in.shared_text(*t), t->span}}};
         continue;
       }
       TRY(name, in.parse_any_ident());
@@ -388,7 +388,7 @@ Result<SyntaxExpr> parse_const_value(ParseStream& in) {
     if (t == nullptr || !t->is_literal()) return in.expected("literal");
     in.advance();
     return SyntaxExpr{
-        ExprUnary{minus, boxed(in, SyntaxExpr{ExprLit{Literal{std::string(t->text), t->span}}})}};
+        ExprUnary{minus, boxed(in, SyntaxExpr{ExprLit{Literal{in.shared_text(*t), t->span}}})}};
   }
   const FlatToken* t = in.peek();
   if (t != nullptr && (t->is_literal() || t->is_group(Delimiter::Brace) || t->is_ident("true") ||

@@ -158,7 +158,7 @@ Result<UnionBody> union_body_of(ParseStream& in, GenericParams& generics) {
 
 bool peek_union_keyword(const ParseStream& in) {
   const FlatToken* next = in.peek(1);
-  return in.peek_ident("union") && next != nullptr && next->is_ident() && !is_keyword(next->text);
+  return in.peek_ident("union") && next != nullptr && next->is_ident() && !is_keyword(next->text());
 }
 
 }  // namespace
@@ -220,9 +220,9 @@ Result<Visibility> ParseStream::parse_visibility() {
   std::optional<Identifier> pub = consume_keyword("pub");
   if (!pub) return vis;
   const FlatToken* g = peek();
-  if (g != nullptr && g->is_group(Delimiter::Parenthesis) && g->children > 0) {
+  if (g != nullptr && g->is_group(Delimiter::Parenthesis) && g->children() > 0) {
     const FlatToken& first = records_[pos_ + 1];
-    const bool scope_word = g->children == 1 && (first.is_ident("crate") ||
+    const bool scope_word = g->children() == 1 && (first.is_ident("crate") ||
                                                  first.is_ident("self") || first.is_ident("super"));
     if (scope_word || first.is_ident("in")) {
       TRY(group, parse_group(Delimiter::Parenthesis));
@@ -255,7 +255,7 @@ std::optional<CompileError> item_into(ParseStream& in, ParsedItem& item) {
   const FlatToken* keyword = in.peek();
   const bool known = in.peek_ident("struct") || in.peek_ident("enum") || peek_union_keyword(in);
   if (!known) return in.expected("`struct`, `enum` or `union`");
-  item.keyword = Identifier(keyword->shared_text(), keyword->span);
+  item.keyword = Identifier(in.shared_text(*keyword), keyword->span);
   in.advance();
   TRY(ident, in.parse_ident());
   item.ident = std::move(*ident);

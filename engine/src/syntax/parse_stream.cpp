@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "syntax/lexer.hpp"
 #include "syntax/literal.hpp"
@@ -53,6 +54,42 @@ const char* delimiter_name(Delimiter d) {
 
 namespace parse_support {
 
+namespace {
+
+// The characters that make a two-character operator with a `=` after them (`==`, `!=`, `+=`, ...).
+bool takes_equals(char c) {
+  switch (c) {
+    case '=':
+    case '!':
+    case '<':
+    case '>':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|': return true;
+    default: return false;
+  }
+}
+
+// The characters that make a two-character operator doubled (`::`, `&&`, `||`, `<<`, `>>`, `..`).
+bool doubles(char c) {
+  switch (c) {
+    case ':':
+    case '&':
+    case '|':
+    case '<':
+    case '>':
+    case '.': return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 std::size_t operator_length(const ParseStream& input) {
   const FlatToken* t = input.peek();
   if (t == nullptr || !t->is_punct()) return 0;
@@ -71,10 +108,8 @@ std::size_t operator_length(const ParseStream& input) {
       }
     }
   }
-  if (second == '=' && std::string_view("=!<>+-*/%^&|").find(first) != std::string_view::npos) {
-    return 2;
-  }
-  if (second == first && std::string_view(":&|<>.").find(first) != std::string_view::npos) return 2;
+  if (second == '=' && takes_equals(first)) return 2;
+  if (second == first && doubles(first)) return 2;
   if (second == '>' && (first == '-' || first == '=')) return 2;
   return 1;
 }
@@ -109,32 +144,49 @@ Punct take_first_char(ParseStream& input) {
 
 }  // namespace parse_support
 
+namespace {
+
+// `text` is `word`; by hand for the same reason as `FlatToken::is_ident`.
+template <std::size_t N>
+TAMRO_HOT_INLINE bool is_word(std::string_view text, const char (&word)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;
+}
+
+}  // namespace
+
 bool is_keyword(std::string_view text) {
   // Every keyword is 2 to 8 ASCII letters; most identifiers are rejected by the first test.
   if (text.size() < 2 || text.size() > 8) return false;
   switch (text[0]) {
-    case 'S': return text == "Self";
-    case 'a': return text == "as" || text == "async" || text == "await" || text == "abstract";
-    case 'b': return text == "break" || text == "become" || text == "box";
-    case 'c': return text == "const" || text == "continue" || text == "crate";
-    case 'd': return text == "dyn" || text == "do";
-    case 'e': return text == "else" || text == "enum" || text == "extern";
-    case 'f': return text == "fn" || text == "for" || text == "false" || text == "final";
-    case 'i': return text == "if" || text == "impl" || text == "in";
-    case 'l': return text == "let" || text == "loop";
+    case 'S': return is_word(text, "Self");
+    case 'a':
+      return is_word(text, "as") || is_word(text, "async") || is_word(text, "await") ||
+             is_word(text, "abstract");
+    case 'b': return is_word(text, "break") || is_word(text, "become") || is_word(text, "box");
+    case 'c': return is_word(text, "const") || is_word(text, "continue") || is_word(text, "crate");
+    case 'd': return is_word(text, "dyn") || is_word(text, "do");
+    case 'e': return is_word(text, "else") || is_word(text, "enum") || is_word(text, "extern");
+    case 'f':
+      return is_word(text, "fn") || is_word(text, "for") || is_word(text, "false") ||
+             is_word(text, "final");
+    case 'i': return is_word(text, "if") || is_word(text, "impl") || is_word(text, "in");
+    case 'l': return is_word(text, "let") || is_word(text, "loop");
     case 'm':
-      return text == "match" || text == "mod" || text == "move" || text == "mut" || text == "macro";
-    case 'o': return text == "override";
-    case 'p': return text == "pub" || text == "priv";
-    case 'r': return text == "ref" || text == "return";
-    case 's': return text == "self" || text == "static" || text == "struct" || text == "super";
+      return is_word(text, "match") || is_word(text, "mod") || is_word(text, "move") ||
+             is_word(text, "mut") || is_word(text, "macro");
+    case 'o': return is_word(text, "override");
+    case 'p': return is_word(text, "pub") || is_word(text, "priv");
+    case 'r': return is_word(text, "ref") || is_word(text, "return");
+    case 's':
+      return is_word(text, "self") || is_word(text, "static") || is_word(text, "struct") ||
+             is_word(text, "super");
     case 't':
-      return text == "trait" || text == "true" || text == "type" || text == "try" ||
-             text == "typeof";
-    case 'u': return text == "unsafe" || text == "use" || text == "unsized";
-    case 'v': return text == "virtual";
-    case 'w': return text == "where" || text == "while";
-    case 'y': return text == "yield";
+      return is_word(text, "trait") || is_word(text, "true") || is_word(text, "type") ||
+             is_word(text, "try") || is_word(text, "typeof");
+    case 'u': return is_word(text, "unsafe") || is_word(text, "use") || is_word(text, "unsized");
+    case 'v': return is_word(text, "virtual");
+    case 'w': return is_word(text, "where") || is_word(text, "while");
+    case 'y': return is_word(text, "yield");
     default: return false;
   }
 }
@@ -195,30 +247,30 @@ Result<Punct> ParseStream::parse_punct(std::string_view op) {
 }
 
 Punct ParseStream::take_punct(std::size_t length) {
+  // The caller matched `length` punctuation tokens here, and each of them is one record.
   Punct p;
-  for (std::size_t i = 0; i < length; ++i) {
-    const FlatToken* t = peek(i);
-    p.push(t->punct, t->spacing, t->span);
-  }
-  advance(length);
+  const FlatToken* t = records_ + pos_;
+  for (std::size_t i = 0; i < length; ++i, ++t) p.push(t->punct, t->spacing, t->span);
+  previous_ = pos_ + static_cast<std::uint32_t>(length) - 1;
+  pos_ += static_cast<std::uint32_t>(length);
   return p;
 }
 
 Result<Identifier> ParseStream::parse_ident() {
   const FlatToken* t = peek();
   // `_` is an identifier token but never a name.
-  if (t == nullptr || !t->is_ident() || is_keyword(t->text) || t->text == "_") {
+  if (t == nullptr || !t->is_ident() || is_keyword(t->text()) || t->text() == "_") {
     return expected("identifier");
   }
   advance();
-  return Identifier(t->shared_text(), t->span);
+  return Identifier(shared_text(*t), t->span);
 }
 
 Result<Identifier> ParseStream::parse_any_ident() {
   const FlatToken* t = peek();
   if (t == nullptr || !t->is_ident()) return expected("identifier");
   advance();
-  return Identifier(t->shared_text(), t->span);
+  return Identifier(shared_text(*t), t->span);
 }
 
 Result<Identifier> ParseStream::parse_keyword(std::string_view keyword) {
@@ -230,7 +282,7 @@ std::optional<Identifier> ParseStream::consume_keyword(std::string_view keyword)
   const FlatToken* t = peek();
   if (t == nullptr || !t->is_ident(keyword)) return std::nullopt;
   advance();
-  return Identifier(t->shared_text(), t->span);
+  return Identifier(shared_text(*t), t->span);
 }
 
 Result<LifetimeName> ParseStream::parse_lifetime() {
@@ -238,13 +290,13 @@ Result<LifetimeName> ParseStream::parse_lifetime() {
   const Span apostrophe = peek()->span;
   const FlatToken* name = peek(1);
   advance(2);
-  return LifetimeName(apostrophe, Identifier(name->shared_text(), name->span));
+  return LifetimeName(apostrophe, Identifier(shared_text(*name), name->span));
 }
 
 Result<StringLiteral> ParseStream::parse_string_literal() {
   const FlatToken* t = peek();
   if (t != nullptr) {
-    if (std::optional<StringLiteral> lit = string_literal_from_token(*t)) {
+    if (std::optional<StringLiteral> lit = string_literal_from_token(*this, *t)) {
       advance();
       return std::move(*lit);
     }
@@ -302,7 +354,7 @@ bool Lookahead::peek_keyword(std::string_view keyword) {
 
 bool Lookahead::peek_ident() {
   const FlatToken* t = input_->peek();
-  if (t != nullptr && t->is_ident() && !is_keyword(t->text) && t->text != "_") return true;
+  if (t != nullptr && t->is_ident() && !is_keyword(t->text()) && t->text() != "_") return true;
   expected_.push_back("identifier");
   return false;
 }
@@ -387,7 +439,7 @@ Result<SyntaxExpr> parse_expr(const TokenSequence& sequence) {
 
 namespace {
 
-std::optional<StringLiteral> string_literal_of(TokenKind kind, std::string_view text, Span span) {
+std::optional<StringLiteral> string_literal_of(TokenKind kind, const TokenText& text, Span span) {
   if (kind != TokenKind::Literal) return std::nullopt;
   const char first = text.empty() ? 0 : text[0];
   if (first != '"' && first != 'r') return std::nullopt;
@@ -395,16 +447,19 @@ std::optional<StringLiteral> string_literal_of(TokenKind kind, std::string_view 
   if (!decoded) return std::nullopt;
   StringLiteral lit;
   lit.value = std::move(decoded->value);
-  lit.suffix = std::move(decoded->suffix);
+  // The suffix ends the literal's text.
+  const std::size_t suffix_size = decoded->suffix.size();
+  lit.suffix = text.slice(text.size() - suffix_size, suffix_size);
   lit.span = span;
-  lit.token_text = std::string(text);
+  lit.token_text = text;
   return lit;
 }
 
 }  // namespace
 
-std::optional<StringLiteral> string_literal_from_token(const FlatToken& token) {
-  return string_literal_of(token.kind, token.text, token.span);
+std::optional<StringLiteral> string_literal_from_token(const ParseStream& input,
+                                                       const FlatToken& token) {
+  return string_literal_of(token.kind, input.shared_text(token), token.span);
 }
 
 std::optional<StringLiteral> string_literal_from_token(const TokenTree& token) {

@@ -20,9 +20,7 @@ namespace tamro::syntax::parse_support {
 // still without storage takes the stream's arena first.
 template <class List>
 void reserve(const ParseStream& in, List& list, std::size_t count) {
-  if (list.capacity() == 0 && list.get_allocator().arena() != in.arena()) {
-    list = List(typename List::allocator_type(in.arena()));
-  }
+  if (list.capacity() == 0 && list.arena() != in.arena()) list = List(in.arena());
   list.reserve(count);
 }
 

@@ -21,7 +21,7 @@ bool peek_segment_ident(const ParseStream& in, PathStyle style) {
   const FlatToken* t = in.peek();
   if (t == nullptr || !t->is_ident()) return false;
   if (style == PathStyle::Mod) return true;
-  return !is_keyword(t->text) || is_path_segment_keyword(t->text);
+  return !is_keyword(t->text()) || is_path_segment_keyword(t->text());
 }
 
 // `<` that opens generic arguments: a lone `<`, or the first half of `<<` (`Vec<<T as A>::B>`).
@@ -86,7 +86,7 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
     const FlatToken* next = in.peek(1);
     reserve(in, segments, next != nullptr && next->is_punct(':') ? 4 : 1);
   }
-  PathSegment& segment = segments.emplace_back(PathSegment{Identifier(t->shared_text(), t->span), {}});
+  PathSegment& segment = segments.emplace_back(PathSegment{Identifier(in.shared_text(*t), t->span), {}});
   in.advance();
   if (style == PathStyle::Mod) return std::nullopt;
   if (in.peek_punct("::") && peek_char(
@@ -207,13 +207,13 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
     TRY(attrs, parse_outer_attributes(inner));
     std::optional<BareFnArgName> name;
     const FlatToken* first = inner.peek();
-    if (first != nullptr && first->is_ident() && (!is_keyword(first->text)) && [&] {
+    if (first != nullptr && first->is_ident() && (!is_keyword(first->text())) && [&] {
           ParseStream a = inner;
           a.advance();
           return a.peek_punct(":");
         }()) {
       inner.advance();
-      name = BareFnArgName{Identifier(first->shared_text(), first->span), *inner.consume_punct(":")};
+      name = BareFnArgName{Identifier(inner.shared_text(*first), first->span), *inner.consume_punct(":")};
     }
     if (inner.peek_punct("...")) {
       BareVariadic variadic{std::move(*attrs), std::move(name), *inner.consume_punct("..."),
@@ -370,10 +370,10 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
   if (t->is_literal()) return in.expected("type");
   // Identifiers. Only `_` and keywords start anything but a path, and most types are paths
   // of plain names: those skip the keyword tests.
-  if (is_keyword(t->text) || t->is_ident("_")) {
+  if (is_keyword(t->text()) || t->is_ident("_")) {
     if (t->is_ident("_")) {
       in.advance();
-      return SyntaxType{TypeInfer{Identifier(t->shared_text(), t->span)}};
+      return SyntaxType{TypeInfer{Identifier(in.shared_text(*t), t->span)}};
     }
     if (peek_bare_fn_start(in)) return bare_fn_of(in, std::nullopt);
     if (t->is_ident("for")) {
@@ -385,7 +385,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
     }
     if (t->is_ident("impl")) {
-      Identifier impl_token(t->shared_text(), t->span);
+      Identifier impl_token(in.shared_text(*t), t->span);
       in.advance();
       TRY(bounds, parse_bounds(in, allow_plus, false));
       return SyntaxType{TypeImplTrait{std::move(impl_token), std::move(*bounds)}};
@@ -394,7 +394,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       ParseStream ahead = in;
       ahead.advance();
       if (!ahead.peek_punct("::") && !peek_char(ahead, '<') && can_start_bound(ahead)) {
-        Identifier dyn_token(t->shared_text(), t->span);
+        Identifier dyn_token(in.shared_text(*t), t->span);
         in.advance();
         TRY(bounds, parse_bounds(in, allow_plus, false));
         return SyntaxType{TypeTraitObject{std::move(dyn_token), std::move(*bounds)}};
@@ -412,7 +412,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
 // moved into the result and from there into the node.
 std::optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxType& out) {
   const FlatToken* t = in.peek();
-  if (t != nullptr && t->is_ident() && !is_keyword(t->text) && !t->is_ident("_")) {
+  if (t != nullptr && t->is_ident() && !is_keyword(t->text()) && !t->is_ident("_")) {
     Nesting nesting(in);
     if (nesting.failed()) return *nesting.failed();
     return path_type_into(in, allow_plus, out);
@@ -499,8 +499,8 @@ bool can_start_bound(const ParseStream& in) {
       t->is_group(Delimiter::None) || in.peek_punct("::")) {
     return true;
   }
-  return t->is_ident() && (!is_keyword(t->text) || is_path_segment_keyword(t->text) ||
-                           t->text == "for" || t->text == "use");
+  return t->is_ident() && (!is_keyword(t->text()) || is_path_segment_keyword(t->text()) ||
+                           t->text() == "for" || t->text() == "use");
 }
 
 Result<Bounds> parse_bounds(ParseStream& in, bool allow_plus, bool allow_empty) {

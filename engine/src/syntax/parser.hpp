@@ -67,6 +67,10 @@ class ParseStream {
   const FlatToken* previous() const { return previous_ != none ? &records_[previous_] : nullptr; }
   // Copies of the tokens from position `start` (of this same stream) up to the current one.
   TokenSequence tokens_since(std::size_t start) const;
+  // The text of `token`, a token of this stream, for the nodes made from it to share.
+  TAMRO_HOT_INLINE TokenText shared_text(const FlatToken& token) const {
+    return tokens_->shared_text(token);
+  }
   // The contents of `group`, a token of this stream, as tokens the tree keeps.
   TokenSequence group_tokens(const FlatToken& group) const;
 
@@ -270,7 +274,9 @@ auto parse_string_contents_with(const StringLiteral& literal, F&& parser)
 Result<TokenBuffer> lex_string_contents(const StringLiteral& literal);
 
 // A string literal token (`"..."`, `r"..."`, with suffix) decoded; absent for any other token.
-std::optional<StringLiteral> string_literal_from_token(const FlatToken& token);
+// A token of a stream is read with the stream, whose buffer its texts share.
+std::optional<StringLiteral> string_literal_from_token(const ParseStream& input,
+                                                       const FlatToken& token);
 std::optional<StringLiteral> string_literal_from_token(const TokenTree& token);
 
 template <class F>

@@ -4,6 +4,8 @@
 
 namespace tamro::syntax {
 
+static_assert(sizeof(FlatToken) == 24 || sizeof(void*) != 8, "a token record grew");
+
 TokenBuffer::TokenBuffer(const TokenSequence& tokens) { flatten(tokens); }
 
 TokenBuffer TokenBuffer::taking_groups_of(TokenSequence& tokens) {
@@ -33,6 +35,7 @@ void TokenBuffer::flatten(const TokenSequence& tokens) {
     }
   }
   tokens_.resize(count);
+  trees_.resize(count);
   struct Level {
     const TokenTree* next;
     const TokenTree* end;
@@ -56,11 +59,11 @@ void TokenBuffer::flatten(const TokenSequence& tokens) {
     f.spacing = t.spacing;
     f.punct = t.punct;
     f.span = t.span;
-    f.text = t.text;
+    f.set_text(t.text);
     f.end = written;
-    f.tree = &t;
+    trees_[written - 1] = &t;
     if (t.kind == TokenKind::Group) {
-      f.children = static_cast<std::uint32_t>(t.stream.size());
+      f.set_children(static_cast<std::uint32_t>(t.stream.size()));
       const TokenTree* first = t.stream.trees().data();
       open.push_back(Level{first, first + t.stream.size(), written - 1});
     }
@@ -97,7 +100,7 @@ TokenSequence TokenBuffer::sequence(std::uint32_t begin, std::uint32_t end) cons
         TokenTree& tree = out->trees().emplace_back();
         tree.kind = t.kind;
         tree.span = t.span;
-        tree.text = t.shared_text();
+        tree.text = shared_text(t);
         ++i;
         break;
       }
@@ -110,13 +113,13 @@ TokenSequence TokenBuffer::sequence(std::uint32_t begin, std::uint32_t end) cons
         break;
       }
       case TokenKind::Group:
-        if (t.tree != nullptr) {
-          out->push_group(t.delimiter, t.tree->stream, t.span);
+        if (!trees_.empty()) {
+          out->push_group(t.delimiter, trees_[i]->stream, t.span);
           i = t.end;
         } else {
           open.push_back(Building{TokenSequence(), t.delimiter, t.span, t.end});
           out = &open.back().tokens;
-          out->reserve(t.children);
+          out->reserve(t.children());
           ++i;
         }
         break;
@@ -127,10 +130,27 @@ TokenSequence TokenBuffer::sequence(std::uint32_t begin, std::uint32_t end) cons
 
 TokenSequence TokenBuffer::group_contents(std::uint32_t index, bool take) const {
   const FlatToken& group = tokens_[index];
-  if (group.tree == nullptr) return sequence(index + 1, group.end);
+  if (trees_.empty()) return sequence(index + 1, group.end);
+  const TokenTree* tree = trees_[index];
   // Only a buffer made by `taking_groups_of` takes: its sequence was handed over as mutable.
-  if (take && may_take_) return std::move(const_cast<TokenTree*>(group.tree)->stream);
-  return group.tree->stream;
+  if (take && may_take_) return std::move(const_cast<TokenTree*>(tree)->stream);
+  return tree->stream;
+}
+
+void TokenBufferWriter::grow() {
+  const std::uint32_t used = written();
+  out_.resize(out_.size() * 2);
+  base_ = out_.data();
+  next_ = base_ + used;
+  limit_ = base_ + out_.size();
+}
+
+TokenBuffer TokenBufferWriter::finish() {
+  out_.resize(written());
+  for (std::size_t k = 0; k < kept_records_.size(); ++k) {
+    out_[kept_records_[k]].set_text(buffer_.owned_texts()[k]);
+  }
+  return std::move(buffer_);
 }
 
 }  // namespace tamro::syntax

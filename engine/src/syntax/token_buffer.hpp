@@ -8,6 +8,7 @@
 // them (a derive call keeps its input until its output is sent).
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,25 +18,32 @@
 
 namespace tamro::syntax {
 
+// 24 bytes: the parser walks every record several times, and a large item's buffer is megabytes
+// of fresh memory. A group has no text and a text token no children, so the two share a count.
 struct FlatToken {
   TokenKind kind = TokenKind::Punct;
   Delimiter delimiter = Delimiter::None;  // Group
   Spacing spacing = Spacing::Alone;       // Punct
   char punct = 0;                         // Punct
   Span span;
-  std::uint32_t end = 0;       // index past this token and, for a group, its contents
-  std::uint32_t children = 0;  // Group: the tokens directly inside it
-  std::string_view text;       // Ident (with "r#" when raw) and Literal (source text)
-  // The token this one was flattened from (null for lexed tokens).
-  const TokenTree* tree = nullptr;
+  std::uint32_t end = 0;  // index past this token and, for a group, its contents
 
-  // The text for a token or identifier made from this one: shared with the flattened token, or
-  // a view of the lexed text, which the buffer's owner keeps for as long as what it parses.
-  TokenText shared_text() const { return tree != nullptr ? tree->text : TokenText::borrowed(text); }
+  // Ident (with "r#" when raw) and Literal (source text).
+  TAMRO_HOT_INLINE std::string_view text() const { return std::string_view(text_, count_); }
+  // Texts are shorter than 4 GiB: the lexer takes no longer text, the bridge no longer buffer.
+  TAMRO_HOT_INLINE void set_text(std::string_view text) {
+    text_ = text.data();
+    count_ = static_cast<std::uint32_t>(text.size());
+  }
+  // Group: the tokens directly inside it.
+  TAMRO_HOT_INLINE std::uint32_t children() const { return count_; }
+  void set_children(std::uint32_t children) { count_ = children; }
 
   TAMRO_HOT_INLINE bool is_ident() const { return kind == TokenKind::Ident; }
+  // Compared by hand: the derive's build calls the string view's comparison through three levels.
   TAMRO_HOT_INLINE bool is_ident(std::string_view t) const {
-    return kind == TokenKind::Ident && text == t;
+    return kind == TokenKind::Ident && count_ == t.size() &&
+           (count_ == 0 || std::memcmp(text_, t.data(), count_) == 0);
   }
   TAMRO_HOT_INLINE bool is_punct() const { return kind == TokenKind::Punct; }
   TAMRO_HOT_INLINE bool is_punct(char c) const { return kind == TokenKind::Punct && punct == c; }
@@ -44,6 +52,10 @@ struct FlatToken {
   TAMRO_HOT_INLINE bool is_group(Delimiter d) const {
     return kind == TokenKind::Group && delimiter == d;
   }
+
+ private:
+  std::uint32_t count_ = 0;
+  const char* text_ = nullptr;
 };
 
 class TokenBuffer {
@@ -65,6 +77,13 @@ class TokenBuffer {
 
   std::uint32_t size() const { return static_cast<std::uint32_t>(tokens_.size()); }
   TAMRO_HOT_INLINE const FlatToken& operator[](std::uint32_t i) const { return tokens_[i]; }
+  // The text for a token or identifier made from `token`, one of these records: shared with the
+  // token it was flattened from, or a view of the lexed text, which the buffer's owner keeps for
+  // as long as what it parses.
+  TAMRO_HOT_INLINE TokenText shared_text(const FlatToken& token) const {
+    if (trees_.empty()) return TokenText::borrowed(token.text());
+    return trees_[static_cast<std::size_t>(&token - tokens_.data())]->text;
+  }
   // The tokens of `[begin, end)` (whole groups) as a sequence.
   TokenSequence sequence(std::uint32_t begin, std::uint32_t end) const;
   // The contents of the group at `index`; moved out of the flattened sequence when the buffer
@@ -79,6 +98,8 @@ class TokenBuffer {
   void flatten(const TokenSequence& tokens);
 
   std::vector<FlatToken> tokens_;
+  // For a flattened sequence, the token each record was made from (empty for lexed tokens).
+  std::vector<const TokenTree*> trees_;
   std::vector<std::string> owned_texts_;
   // The kept sequence, if any (one element). The records point into it: a vector's elements
   // keep their place when the buffer moves, and a vector instead of a `std::unique_ptr` keeps
@@ -91,16 +112,22 @@ class TokenBuffer {
 // token, each group opened and closed, and tokens whose texts the buffer itself keeps.
 class TokenBufferWriter {
  public:
+  // The records are made ahead and written through a cursor: appending to the vector one record
+  // at a time is a call per token even in the optimised build.
   explicit TokenBufferWriter(std::size_t expected_records) : out_(buffer_.records()) {
-    out_.reserve(expected_records);
+    out_.resize(expected_records + 1);
+    base_ = out_.data();
+    next_ = base_;
+    limit_ = base_ + out_.size();
     groups_.reserve(16);
   }
 
   TAMRO_HOT_INLINE FlatToken& add(TokenKind kind, Span span) {
-    FlatToken& t = out_.emplace_back();
+    if (next_ == limit_) grow();
+    FlatToken& t = *next_++;
     t.kind = kind;
     t.span = span;
-    t.end = static_cast<std::uint32_t>(out_.size());
+    t.end = written();
     ++children_;
     return t;
   }
@@ -108,28 +135,23 @@ class TokenBufferWriter {
   // prefix); pointed at in `finish`, since the kept texts still move while more are added.
   FlatToken& add_kept(TokenKind kind, Span span, std::string text) {
     FlatToken& t = add(kind, span);
-    kept_records_.push_back(static_cast<std::uint32_t>(out_.size() - 1));
+    kept_records_.push_back(written() - 1);
     buffer_.owned_texts().push_back(std::move(text));
     return t;
   }
   void open(Delimiter delimiter, Span span) {
     add(TokenKind::Group, span).delimiter = delimiter;
-    groups_.push_back(Group{static_cast<std::uint32_t>(out_.size() - 1), children_});
+    groups_.push_back(Group{written() - 1, children_});
     children_ = 0;
   }
   void close() {
-    FlatToken& group = out_[groups_.back().open_record];
-    group.end = static_cast<std::uint32_t>(out_.size());
-    group.children = children_;
+    FlatToken& group = base_[groups_.back().open_record];
+    group.end = written();
+    group.set_children(children_);
     children_ = groups_.back().outer_children;
     groups_.pop_back();
   }
-  TokenBuffer finish() {
-    for (std::size_t k = 0; k < kept_records_.size(); ++k) {
-      out_[kept_records_[k]].text = buffer_.owned_texts()[k];
-    }
-    return std::move(buffer_);
-  }
+  TokenBuffer finish();
 
  private:
   struct Group {
@@ -137,8 +159,17 @@ class TokenBufferWriter {
     std::uint32_t outer_children;  // of the enclosing group, saved while this one is open
   };
 
+  TAMRO_HOT_INLINE std::uint32_t written() const {
+    return static_cast<std::uint32_t>(next_ - base_);
+  }
+  // More room when the expected count was short (a text of one-character tokens).
+  void grow();
+
   TokenBuffer buffer_;
-  std::vector<FlatToken>& out_;              // the records of `buffer_`
+  std::vector<FlatToken>& out_;              // the records of `buffer_`, as many as made ahead
+  FlatToken* base_;                          // `out_.data()`
+  FlatToken* next_;                          // the next record to write
+  FlatToken* limit_;                         // past the last record made ahead
   std::vector<std::uint32_t> kept_records_;  // the tokens of the kept texts, in their order
   std::vector<Group> groups_;
   std::uint32_t children_ = 0;  // direct children of the innermost open group so far
