@@ -472,9 +472,15 @@ const TokenTree* random_token(Rng& rng, const TokenSequence& tokens) {
   return seq.empty() ? nullptr : &seq[rng.below(seq.size())];
 }
 
+// Copies of `[first, last)`, which lie outside `trees`, inserted before `at`.
+void insert_copies(NodeList<TokenTree>& trees, std::size_t at, const TokenTree* first,
+                   const TokenTree* last) {
+  for (; first != last; ++first, ++at) trees.insert(trees.begin() + at, *first);
+}
+
 void mutate_once(Rng& rng, TokenSequence& root) {
   TokenSequence& seq = random_sequence(rng, root);
-  std::vector<TokenTree>& trees = seq.trees();
+  NodeList<TokenTree>& trees = seq.trees();
   const std::size_t size = trees.size();
   const std::size_t at = rng.below(size);
   switch (rng.below(14)) {
@@ -492,7 +498,7 @@ void mutate_once(Rng& rng, TokenSequence& root) {
         }
         trees[at] = std::move(wrapped);
       } else if (LexResult lexed = lex(nested_text(rng), trees[at].span)) {
-        trees.insert(trees.begin() + static_cast<std::ptrdiff_t>(at), lexed->begin(), lexed->end());
+        insert_copies(trees, at, lexed->begin(), lexed->end());
       }
       break;
     }
@@ -506,7 +512,7 @@ void mutate_once(Rng& rng, TokenSequence& root) {
       }
       if (attributes.empty()) break;
       const TokenTree* hash = rng.pick(attributes);
-      trees.insert(trees.begin() + static_cast<std::ptrdiff_t>(at), hash, hash + 2);
+      insert_copies(trees, at, hash, hash + 2);
       break;
     }
     case 10:

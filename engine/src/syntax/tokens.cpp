@@ -69,8 +69,24 @@ void TokenSequence::push_group(Delimiter delimiter, TokenSequence stream, Span s
   t.span = span;
 }
 
+namespace {
+
+// Room for `more` trees after those of `tokens`, grown geometrically: reserving the exact size on
+// every append would make a run of appends quadratic.
+void make_room(NodeList<TokenTree>& tokens, std::size_t more) {
+  const std::size_t need = tokens.size() + more;
+  if (need > tokens.capacity()) {
+    tokens.reserve(need > 2 * tokens.capacity() ? need : 2 * tokens.capacity());
+  }
+}
+
+}  // namespace
+
 void TokenSequence::append(const TokenSequence& other) {
-  tokens_.insert(tokens_.end(), other.tokens_.begin(), other.tokens_.end());
+  // By index, with the room made first: `other` may be this sequence.
+  const std::size_t n = other.tokens_.size();
+  make_room(tokens_, n);
+  for (std::size_t i = 0; i < n; ++i) tokens_.emplace_back(other.tokens_[i]);
 }
 
 void TokenSequence::append(TokenSequence&& other) {
@@ -78,10 +94,8 @@ void TokenSequence::append(TokenSequence&& other) {
     tokens_ = std::move(other.tokens_);
     return;
   }
-  // insert grows geometrically; reserving the exact size on every append would make a run of
-  // appends quadratic.
-  tokens_.insert(tokens_.end(), std::make_move_iterator(other.tokens_.begin()),
-                 std::make_move_iterator(other.tokens_.end()));
+  make_room(tokens_, other.tokens_.size());
+  for (TokenTree& t : other.tokens_) tokens_.emplace_back(std::move(t));
   other.tokens_.clear();
 }
 

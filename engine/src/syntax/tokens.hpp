@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/arena.hpp"
 #include "syntax/hot_inline.hpp"
 
 namespace tamro::syntax {
@@ -154,9 +155,18 @@ struct TokenTree;
 
 class TokenSequence {
  public:
-  using iterator = std::vector<TokenTree>::const_iterator;
+  using iterator = const TokenTree*;
 
   TokenSequence() = default;
+  TokenSequence(const TokenSequence& other) = default;
+  TAMRO_HOT_INLINE TokenSequence(TokenSequence&& other) noexcept
+      : tokens_(static_cast<NodeList<TokenTree>&&>(other.tokens_)) {}
+  TokenSequence& operator=(const TokenSequence& other) = default;
+  TAMRO_HOT_INLINE TokenSequence& operator=(TokenSequence&& other) noexcept {
+    tokens_ = static_cast<NodeList<TokenTree>&&>(other.tokens_);
+    return *this;
+  }
+  TAMRO_HOT_INLINE ~TokenSequence() {}
 
   // Defined after `TokenTree`: a vector member function that touches its elements needs their
   // complete type, which clang requires at the point of definition.
@@ -166,8 +176,8 @@ class TokenSequence {
   TokenTree& operator[](std::size_t i);
   iterator begin() const;
   iterator end() const;
-  const std::vector<TokenTree>& trees() const { return tokens_; }
-  std::vector<TokenTree>& trees() { return tokens_; }
+  const NodeList<TokenTree>& trees() const { return tokens_; }
+  NodeList<TokenTree>& trees() { return tokens_; }
   void reserve(std::size_t n);
 
   // Appending. Identifier text is taken as written ("r#" for a raw identifier); literal text is
@@ -195,7 +205,10 @@ class TokenSequence {
   Span last_span() const;
 
  private:
-  std::vector<TokenTree> tokens_;
+  // The syntax tree's list type, always on the heap here: the derive's unoptimised build calls
+  // out of line for every step of `std::vector`, and every token of the output is moved and
+  // destroyed a few times.
+  NodeList<TokenTree> tokens_;
 };
 
 struct TokenTree {
@@ -206,6 +219,31 @@ struct TokenTree {
   Span span;
   TokenText text;        // Ident (with "r#" when raw) and Literal (source text)
   TokenSequence stream;  // Group contents
+
+  // Written out and forced inline: every output token is copied from a template, moved into
+  // place and destroyed, and the derive's unoptimised build would call out of line for each
+  // member of each of them.
+  TokenTree() = default;
+  TAMRO_HOT_INLINE TokenTree(const TokenTree& other)
+      : kind(other.kind),
+        delimiter(other.delimiter),
+        spacing(other.spacing),
+        punct(other.punct),
+        span(other.span),
+        text(other.text) {
+    if (!other.stream.empty()) stream = other.stream;
+  }
+  TAMRO_HOT_INLINE TokenTree(TokenTree&& other) noexcept
+      : kind(other.kind),
+        delimiter(other.delimiter),
+        spacing(other.spacing),
+        punct(other.punct),
+        span(other.span),
+        text(static_cast<TokenText&&>(other.text)),
+        stream(static_cast<TokenSequence&&>(other.stream)) {}
+  TokenTree& operator=(const TokenTree& other) = default;
+  TokenTree& operator=(TokenTree&& other) noexcept = default;
+  TAMRO_HOT_INLINE ~TokenTree() {}
 
   bool is_ident() const { return kind == TokenKind::Ident; }
   bool is_ident(std::string_view t) const { return kind == TokenKind::Ident && text == t; }
