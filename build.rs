@@ -13,10 +13,16 @@
 //! compiler process runs per core; a group is rebuilt only when one of its sources or a header
 //! they include changed, or when the compile command did.
 
+//!
+//! The script is written with plain loops over a few plain types, and sorts with one small
+//! insertion sort: every distinct iterator chain, closure, sort or container type is generic std
+//! code that rustc compiles anew into the script, and compiling the script comes before anything
+//! else of a clean build.
+
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{Command, Output};
+use std::process::Command;
 use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::thread;
@@ -119,27 +125,44 @@ struct Job {
     members: String,
 }
 
+/// What the grouping places whole: one or more sources, by their index in the sorted source list
+/// (so that index order is path order), and what they cost.
+struct Unit {
+    cost: u64,
+    members: Vec<usize>,
+}
+
+/// The units of one folder: the first path component, "top" for the sources at the top.
+struct Folder {
+    name: String,
+    units: Vec<Unit>,
+}
+
+/// A unity group in the making: what its units cost, their sources, how many units.
+struct Group {
+    cost: u64,
+    members: Vec<usize>,
+    units: usize,
+}
+
 fn main() {
     let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
     let src = root.join("engine").join("src");
 
     println!("cargo:rerun-if-changed=build.rs");
-    for var in ["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"] {
+    for var in &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"] {
         println!("cargo:rerun-if-env-changed={}", var);
     }
-    let mut files = Vec::new();
-    walk(&src, &mut files);
-    let sources: Vec<PathBuf> = files
-        .into_iter()
-        .filter(|p| p.extension().is_some_and(|e| e == "cpp"))
-        .collect();
+    let mut sources = Vec::new();
+    walk(&src, &mut sources);
 
     let mut cxx = split_words(&env::var("CXX").unwrap_or_default());
     if cxx.is_empty() {
         cxx.push("c++".to_string());
     }
-    let mut flags: Vec<String> = [
+    let mut flags = Vec::new();
+    for flag in &[
         "-std=c++20",
         // -Og: a clean build takes about 14% less CPU time than with -O1 (0.4 s less wall time
         // on 15 cores), for an engine that runs about 1.7 times as long: some 22 us instead of
@@ -155,40 +178,51 @@ fn main() {
         "-Wall",
         "-Wextra",
         "-Wpedantic",
-    ]
-    .iter()
-    .map(|s| s.to_string())
-    .collect();
+    ] {
+        flags.push(flag.to_string());
+    }
     flags.push(format!("-I{}", src.display()));
-    flags.extend(split_words(&env::var("CXXFLAGS").unwrap_or_default()));
+    flags.append(&mut split_words(&env::var("CXXFLAGS").unwrap_or_default()));
 
     let obj_dir = out_dir.join("engine");
     fs::create_dir_all(&obj_dir).expect("create the object directory");
     // A different compiler or flag set invalidates every object.
-    let command_line = format!("{}\n{}\n", cxx.join(" "), flags.join(" "));
+    let mut command_line = String::new();
+    push_joined(&mut command_line, &cxx, " ");
+    command_line.push('\n');
+    push_joined(&mut command_line, &flags, " ");
+    command_line.push('\n');
     let stamp = obj_dir.join("command-line");
-    let same_command = fs::read_to_string(&stamp).is_ok_and(|s| s == command_line);
+    let same_command = match fs::read_to_string(&stamp) {
+        Ok(old) => old == command_line,
+        Err(_) => false,
+    };
 
     let jobs = unity_jobs(&src, &sources, &obj_dir);
     // What an earlier grouping left (its group sources, objects and dependency files) goes.
-    for entry in fs::read_dir(&obj_dir)
-        .expect("read the object directory")
-        .flatten()
-    {
+    for entry in fs::read_dir(&obj_dir).expect("read the object directory") {
+        let Ok(entry) = entry else {
+            continue;
+        };
+        // Paths here all start with `obj_dir`: their text compares as their components would.
         let path = entry.path();
-        let current = jobs
-            .iter()
-            .any(|job| path.with_extension("") == job.unit.with_extension(""));
-        if !current && path != stamp {
+        let stem = path.with_extension("");
+        let mut current = false;
+        for job in &jobs {
+            current |= stem.as_os_str() == job.unit.with_extension("").as_os_str();
+        }
+        if !current && path.as_os_str() != stamp.as_os_str() {
             let _ = fs::remove_file(&path);
         }
     }
-    let mut stale: Vec<&Job> = jobs
-        .iter()
-        .filter(|job| !same_command || !up_to_date(&job.object))
-        .collect();
+    let mut stale = Vec::new();
+    for job in &jobs {
+        if !same_command || !up_to_date(&job.object) {
+            stale.push(job);
+        }
+    }
     // The heaviest groups first, so that none of them starts last.
-    stale.sort_by_key(|job| std::cmp::Reverse(job.weight));
+    sort_by(&mut stale, |a, b| a.weight > b.weight);
 
     let failures = compile_all(&cxx, &flags, &stale);
     if !failures.is_empty() {
@@ -203,11 +237,18 @@ fn main() {
 
     let library = out_dir.join("libtamro_engine.a");
     let _ = fs::remove_file(&library);
-    let ar = env::var("AR").ok().filter(|s| !s.trim().is_empty());
-    let mut ar = split_words(ar.as_deref().unwrap_or("ar"));
+    let mut ar = match env::var("AR") {
+        Ok(ar) if !ar.trim().is_empty() => split_words(&ar),
+        _ => split_words("ar"),
+    };
     let mut archive = Command::new(ar.remove(0));
-    archive.args(ar).arg("crs").arg(&library);
-    archive.args(jobs.iter().map(|job| &job.object));
+    for word in &ar {
+        archive.arg(word);
+    }
+    archive.arg("crs").arg(&library);
+    for job in &jobs {
+        archive.arg(&job.object);
+    }
     let status = archive
         .status()
         .expect("run the archiver (set AR to choose another)");
@@ -224,169 +265,259 @@ fn main() {
     }
 }
 
-/// The unity groups of `sources` (sorted paths under `src`), each written to `obj_dir` as a
-/// source that includes its members; a group file is rewritten only when its text changes, so
+/// Sorts `items` stably, `before(a, b)` saying that `a` goes before `b`. An insertion sort: the
+/// lists here hold a few dozen items, and each of std's sorts would add its whole machinery,
+/// instantiated per element type and comparison, to the script's compile.
+fn sort_by<T>(items: &mut [T], before: fn(&T, &T) -> bool) {
+    for i in 1..items.len() {
+        let mut j = i;
+        while j > 0 && before(&items[j], &items[j - 1]) {
+            items.swap(j, j - 1);
+            j -= 1;
+        }
+    }
+}
+
+/// `source`'s name under `src` as found through `-I engine/src`, with forward slashes on every
+/// system.
+fn relative_name(src: &Path, source: &Path) -> String {
+    let relative = source.strip_prefix(src).expect("source under engine/src");
+    replace_byte(&relative.to_string_lossy(), b'\\', b'/')
+}
+
+/// The folder of a source named `name`: its first path component, "top" for the sources at the
+/// top.
+fn folder_of(name: &str) -> &str {
+    let bytes = name.as_bytes();
+    for i in 0..bytes.len() {
+        if bytes[i] == b'/' {
+            return &name[..i];
+        }
+    }
+    "top"
+}
+
+/// `text` with every byte `from` replaced by `to`, both ASCII.
+fn replace_byte(text: &str, from: u8, to: u8) -> String {
+    let mut bytes = text.as_bytes().to_vec();
+    for byte in &mut bytes {
+        if *byte == from {
+            *byte = to;
+        }
+    }
+    String::from_utf8(bytes).expect("ASCII for ASCII keeps the text UTF-8")
+}
+
+/// `text` with every occurrence of `pair` (two ASCII bytes), found from the left, replaced by
+/// the ASCII byte `with`.
+fn replace_pair(text: &[u8], pair: [u8; 2], with: u8) -> Vec<u8> {
+    let mut out = Vec::with_capacity(text.len());
+    let mut i = 0;
+    while i < text.len() {
+        if text[i] == pair[0] && i + 1 < text.len() && text[i + 1] == pair[1] {
+            out.push(with);
+            i += 2;
+        } else {
+            out.push(text[i]);
+            i += 1;
+        }
+    }
+    out
+}
+
+/// Appends `words` to `out`, `separator` between each two.
+fn push_joined(out: &mut String, words: &[String], separator: &str) {
+    for i in 0..words.len() {
+        if i > 0 {
+            out.push_str(separator);
+        }
+        out.push_str(&words[i]);
+    }
+}
+
+fn add_unit(folders: &mut Vec<Folder>, folder: &str, unit: Unit) {
+    for existing in folders.iter_mut() {
+        if existing.name == folder {
+            existing.units.push(unit);
+            return;
+        }
+    }
+    folders.push(Folder {
+        name: folder.to_string(),
+        units: vec![unit],
+    });
+}
+
+/// The unity groups of `sources` (paths under `src`, in path order), each written to `obj_dir` as
+/// a source that includes its members; a group file is rewritten only when its text changes, so
 /// that an unchanged group keeps its object.
 fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
-    // Folder (the first path component, "top" for the sources at the top) -> its units, each
-    // with its cost.
-    let mut folders: Vec<(String, Vec<(u64, Vec<&PathBuf>)>)> = Vec::new();
-    let mut listed: Vec<(usize, u64, Vec<&PathBuf>)> = Vec::new(); // (unit index, cost, sources)
+    let mut names = Vec::new();
     for source in sources {
-        let relative = source.strip_prefix(src).expect("source under engine/src");
-        let name = relative.to_string_lossy().replace('\\', "/");
-        let folder = match name.split_once('/') {
-            Some((folder, _)) => folder.to_string(),
-            None => "top".to_string(),
-        };
-        let unit = if let Some(i) = UNITS
-            .iter()
-            .position(|(members, _)| members.contains(&&*name))
-        {
-            match listed.iter_mut().find(|(index, _, _)| *index == i) {
-                Some(entry) => {
-                    entry.2.push(source);
-                    continue;
-                }
-                None => {
-                    listed.push((i, UNITS[i].1, vec![source]));
-                    continue;
+        names.push(relative_name(src, source));
+    }
+    let mut folders: Vec<Folder> = Vec::new();
+    // The sources of each entry of `UNITS`, by its index.
+    let mut listed: Vec<Vec<usize>> = Vec::new();
+    for _ in UNITS {
+        listed.push(Vec::new());
+    }
+    for index in 0..names.len() {
+        let name = &names[index];
+        let mut unit = None;
+        'units: for i in 0..UNITS.len() {
+            for member in UNITS[i].0 {
+                if *member == name.as_str() {
+                    unit = Some(i);
+                    break 'units;
                 }
             }
-        } else {
-            (
-                fs::metadata(source).map_or(0, |m| m.len()) / BYTES_PER_MILLISECOND,
-                vec![source],
-            )
-        };
-        add_unit(&mut folders, folder, unit);
-    }
-    for (_, cost, members) in listed {
-        let name = members[0]
-            .strip_prefix(src)
-            .unwrap()
-            .to_string_lossy()
-            .replace('\\', "/");
-        let folder = name.split_once('/').map_or("top", |(f, _)| f).to_string();
-        add_unit(&mut folders, folder, (cost, members));
-    }
-    folders.sort_by(|a, b| a.0.cmp(&b.0));
-
-    // The costliest unit first, ties by path, so that the split below is stable.
-    for (_, units) in &mut folders {
-        for unit in units.iter_mut() {
-            unit.1.sort();
         }
-        units.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(&b.1)));
+        match unit {
+            Some(i) => listed[i].push(index),
+            None => {
+                let size = fs::metadata(&sources[index]).map_or(0, |m| m.len());
+                let unit = Unit {
+                    cost: size / BYTES_PER_MILLISECOND,
+                    members: vec![index],
+                };
+                add_unit(&mut folders, folder_of(name), unit);
+            }
+        }
     }
+    for i in 0..UNITS.len() {
+        let members = std::mem::take(&mut listed[i]);
+        if !members.is_empty() {
+            let folder = folder_of(&names[members[0]]);
+            let unit = Unit {
+                cost: UNITS[i].1,
+                members,
+            };
+            add_unit(&mut folders, folder, unit);
+        }
+    }
+    sort_by(&mut folders, |a, b| a.name < b.name);
+    // The costliest unit first, ties by path, so that the split below is stable.
+    for folder in &mut folders {
+        for unit in &mut folder.units {
+            sort_by(&mut unit.members, |a, b| a < b);
+        }
+        sort_by(&mut folder.units, |a, b| {
+            a.cost > b.cost || (a.cost == b.cost && a.members < b.members)
+        });
+    }
+
     // The groupings a build could take, from one group a folder on: each step gives the folder of
     // the costliest group one more group, until that group is a single unit. Of those whose
-    // build, run as `compile_all` runs it on these cores, ends within a twentieth of the soonest, the
-    // one with the fewest milliseconds in all: more groups than cores only add headers, and the
-    // cores are rarely the build's alone (cargo compiles other crates beside it).
-    let cores = thread::available_parallelism().map_or(4, |n| n.get());
-    let mut counts = vec![1usize; folders.len()];
-    let mut candidates: Vec<(u64, u64, Vec<Vec<Group>>)> = Vec::new(); // (end, total, groups)
+    // build, run as `compile_all` runs it on these cores, ends within a twentieth of the soonest,
+    // the one with the fewest milliseconds in all: more groups than cores only add headers, and
+    // the cores are rarely the build's alone (cargo compiles other crates beside it).
+    let cores = cores();
+    let mut counts = Vec::new();
+    for _ in 0..folders.len() {
+        counts.push(1usize);
+    }
+    // Each grouping by its group counts, with when its build ends and what it costs in all.
+    let mut candidates: Vec<(u64, u64, Vec<usize>)> = Vec::new();
     loop {
-        let split: Vec<Vec<Group>> = folders
-            .iter()
-            .zip(&counts)
-            .map(|((_, units), &count)| split_folder(units, count))
-            .collect();
-        let weights: Vec<(u64, usize)> = folders
-            .iter()
-            .zip(&split)
-            .enumerate()
-            .flat_map(|(index, ((folder, _), groups))| {
-                groups
-                    .iter()
-                    .map(move |group| (header_cost(folder) + group.cost, index))
-            })
-            .collect();
-        let end = makespan(weights.iter().map(|w| w.0), cores);
-        let total: u64 = weights.iter().map(|w| w.0).sum();
-        let costliest = weights.iter().copied().max().map(|(_, index)| index);
-        let costliest_group = costliest.and_then(|index| {
-            split[index]
-                .iter()
-                .max_by_key(|group| group.cost)
-                .map(|group| (index, group.units))
-        });
-        candidates.push((end, total, split));
-        match costliest_group {
-            Some((index, units)) if units > 1 => counts[index] += 1,
+        let mut weights = Vec::new();
+        // The weight, folder and unit count of the costliest group, the last of equals.
+        let mut costliest: Option<(u64, usize, usize)> = None;
+        for index in 0..folders.len() {
+            let folder = &folders[index];
+            let header = header_cost(&folder.name);
+            for group in split_folder(&folder.units, counts[index]) {
+                let weight = header + group.cost;
+                weights.push(weight);
+                // Folders come in index order: an equal weight here is the later group.
+                if costliest.map_or(true, |(most, _, _)| weight >= most) {
+                    costliest = Some((weight, index, group.units));
+                }
+            }
+        }
+        let mut total = 0;
+        for weight in &weights {
+            total += weight;
+        }
+        let end = makespan(&mut weights, cores);
+        candidates.push((end, total, counts.clone()));
+        match costliest {
+            Some((_, index, units)) if units > 1 => counts[index] += 1,
             _ => break,
         }
     }
-    let soonest = candidates.iter().map(|c| c.0).min().unwrap_or(0);
-    let (_, _, split) = candidates
-        .into_iter()
-        .filter(|c| c.0 <= soonest + soonest / 20)
-        .min_by_key(|c| c.1)
-        .expect("at least one grouping");
+    let mut soonest = u64::MAX;
+    for candidate in &candidates {
+        soonest = soonest.min(candidate.0);
+    }
+    let fits = |candidate: &(u64, u64, Vec<usize>)| candidate.0 <= soonest + soonest / 20;
+    let mut chosen = 0;
+    for i in 0..candidates.len() {
+        let candidate = &candidates[i];
+        if fits(candidate) && (!fits(&candidates[chosen]) || candidate.1 < candidates[chosen].1) {
+            chosen = i;
+        }
+    }
+    let counts = &candidates[chosen].2;
+
     let mut jobs = Vec::new();
-    for ((folder, _), groups) in folders.iter().zip(split) {
-        for (index, group) in groups.into_iter().enumerate() {
-            let weight = group.cost;
-            let mut group = group.members;
-            group.sort();
-            let unit = obj_dir.join(format!("{}-{}.cpp", folder, index));
-            // Named as found through `-I engine/src`, with forward slashes on every system.
-            let names: Vec<String> = group
-                .iter()
-                .map(|source| {
-                    let relative = source.strip_prefix(src).expect("source under engine/src");
-                    relative.to_string_lossy().replace('\\', "/")
-                })
-                .collect();
-            let text: String = names
-                .iter()
-                .map(|name| format!("#include \"{}\"\n", name))
-                .collect();
-            if fs::read_to_string(&unit).map_or(true, |old| old != text) {
+    for folder_index in 0..folders.len() {
+        let folder = &folders[folder_index];
+        let mut groups = split_folder(&folder.units, counts[folder_index]);
+        for index in 0..groups.len() {
+            let group = &mut groups[index];
+            sort_by(&mut group.members, |a, b| a < b);
+            let unit = obj_dir.join(format!("{}-{}.cpp", folder.name, index));
+            let mut text = String::new();
+            let mut members = String::new();
+            for &member in &group.members {
+                text.push_str("#include \"");
+                text.push_str(&names[member]);
+                text.push_str("\"\n");
+                if !members.is_empty() {
+                    members.push_str(", ");
+                }
+                members.push_str(&names[member]);
+            }
+            let same = match fs::read_to_string(&unit) {
+                Ok(old) => old == text,
+                Err(_) => false,
+            };
+            if !same {
                 fs::write(&unit, &text).expect("write a unity group");
             }
             let object = unit.with_extension("o");
             jobs.push(Job {
                 unit,
                 object,
-                weight: header_cost(folder) + weight,
-                members: names.join(", "),
+                weight: header_cost(&folder.name) + group.cost,
+                members,
             });
         }
     }
     jobs
 }
 
-fn add_unit<'a>(
-    folders: &mut Vec<(String, Vec<(u64, Vec<&'a PathBuf>)>)>,
-    folder: String,
-    unit: (u64, Vec<&'a PathBuf>),
-) {
-    match folders.iter_mut().find(|(f, _)| *f == folder) {
-        Some((_, units)) => units.push(unit),
-        None => folders.push((folder, vec![unit])),
-    }
-}
-
-/// A unity group in the making: what its units cost, their sources, how many units.
-#[derive(Clone, Default)]
-struct Group<'a> {
-    cost: u64,
-    members: Vec<&'a PathBuf>,
-    units: usize,
-}
-
 /// `units` (costliest first) in `count` groups: each unit into the cheapest group so far.
-fn split_folder<'a>(units: &[(u64, Vec<&'a PathBuf>)], count: usize) -> Vec<Group<'a>> {
-    let mut groups = vec![Group::default(); count.clamp(1, units.len().max(1))];
-    for (cost, members) in units {
-        let cheapest = (0..groups.len())
-            .min_by_key(|&i| (groups[i].cost, i))
-            .unwrap();
+fn split_folder(units: &[Unit], count: usize) -> Vec<Group> {
+    let mut groups = Vec::new();
+    for _ in 0..count.clamp(1, units.len().max(1)) {
+        groups.push(Group {
+            cost: 0,
+            members: Vec::new(),
+            units: 0,
+        });
+    }
+    for unit in units {
+        let mut cheapest = 0;
+        for i in 1..groups.len() {
+            if groups[i].cost < groups[cheapest].cost {
+                cheapest = i;
+            }
+        }
         let group = &mut groups[cheapest];
-        group.cost += cost;
-        group.members.extend(members.iter().copied());
+        group.cost += unit.cost;
+        group.members.extend_from_slice(&unit.members);
         group.units += 1;
     }
     groups
@@ -394,36 +525,68 @@ fn split_folder<'a>(units: &[(u64, Vec<&'a PathBuf>)], count: usize) -> Vec<Grou
 
 /// When the last of jobs of these weights ends on `cores` workers that each take the next job,
 /// the heaviest first.
-fn makespan(weights: impl Iterator<Item = u64>, cores: usize) -> u64 {
-    let mut weights: Vec<u64> = weights.collect();
-    weights.sort_unstable_by(|a, b| b.cmp(a));
-    let mut ends = vec![0u64; cores.max(1)];
-    for weight in weights {
-        *ends.iter_mut().min().unwrap() += weight;
+fn makespan(weights: &mut [u64], cores: usize) -> u64 {
+    sort_by(weights, |a, b| a > b);
+    let mut ends = Vec::new();
+    for _ in 0..cores.max(1) {
+        ends.push(0u64);
     }
-    ends.into_iter().max().unwrap_or(0)
+    for &weight in weights.iter() {
+        let mut first_free = 0;
+        for i in 1..ends.len() {
+            if ends[i] < ends[first_free] {
+                first_free = i;
+            }
+        }
+        ends[first_free] += weight;
+    }
+    let mut end = 0;
+    for &core in &ends {
+        end = end.max(core);
+    }
+    end
 }
 
-/// Every file under `dir`, sorted, with a rerun trigger for each file and directory.
-fn walk(dir: &Path, files: &mut Vec<PathBuf>) {
+fn cores() -> usize {
+    match thread::available_parallelism() {
+        Ok(n) => n.get(),
+        Err(_) => 4,
+    }
+}
+
+/// Every `.cpp` file under `dir`, in path order, with a rerun trigger for each file and directory.
+fn walk(dir: &Path, sources: &mut Vec<PathBuf>) {
     println!("cargo:rerun-if-changed={}", dir.display());
-    let mut entries: Vec<PathBuf> = fs::read_dir(dir)
-        .unwrap_or_else(|e| panic!("read {}: {}", dir.display(), e))
-        .map(|entry| entry.expect("read a directory entry").path())
-        .collect();
-    entries.sort();
+    let mut entries = Vec::new();
+    let read = match fs::read_dir(dir) {
+        Ok(read) => read,
+        Err(e) => panic!("read {}: {}", dir.display(), e),
+    };
+    for entry in read {
+        entries.push(entry.expect("read a directory entry").path());
+    }
+    // Names of one directory: their text compares as their components would.
+    sort_by(&mut entries, |a, b| {
+        a.as_os_str().as_encoded_bytes() < b.as_os_str().as_encoded_bytes()
+    });
     for path in entries {
         if path.is_dir() {
-            walk(&path, files);
+            walk(&path, sources);
         } else {
             println!("cargo:rerun-if-changed={}", path.display());
-            files.push(path);
+            if path.extension().is_some_and(|e| e == "cpp") {
+                sources.push(path);
+            }
         }
     }
 }
 
 fn split_words(text: &str) -> Vec<String> {
-    text.split_whitespace().map(str::to_string).collect()
+    let mut words = Vec::new();
+    for word in text.split_whitespace() {
+        words.push(word.to_string());
+    }
+    words
 }
 
 fn modified(path: &Path) -> Option<SystemTime> {
@@ -439,64 +602,83 @@ fn up_to_date(object: &Path) -> bool {
         return false;
     };
     // "object: dep dep \<newline> dep ...", spaces inside names escaped as "\ ".
-    let Some((_, deps)) = depfile.split_once(": ") else {
+    let bytes = depfile.as_bytes();
+    let mut start = 0;
+    while start + 1 < bytes.len() && !(bytes[start] == b':' && bytes[start + 1] == b' ') {
+        start += 1;
+    }
+    if start + 1 >= bytes.len() {
         return false;
-    };
-    let deps = deps.replace("\\\n", " ").replace("\\ ", "\u{0}");
-    deps.split_whitespace()
-        .map(|dep| PathBuf::from(dep.replace('\u{0}', " ")))
-        .all(|dep| modified(&dep).is_some_and(|t| t <= built))
+    }
+    let deps = replace_pair(&bytes[start + 2..], *b"\\\n", b' ');
+    let deps = replace_pair(&deps, *b"\\ ", 0);
+    let deps = String::from_utf8(deps).expect("ASCII for ASCII keeps the text UTF-8");
+    for dep in deps.split_whitespace() {
+        match modified(Path::new(&replace_byte(dep, 0, b' '))) {
+            Some(time) if time <= built => {}
+            _ => return false,
+        }
+    }
+    true
 }
 
 /// Compiles every job, one compiler process per core; returns the failures with their output.
 fn compile_all(cxx: &[String], flags: &[String], jobs: &[&Job]) -> Vec<(String, String)> {
-    let workers = thread::available_parallelism()
-        .map_or(4, |n| n.get())
-        .min(jobs.len());
+    let workers = cores().min(jobs.len());
     let next = AtomicUsize::new(0);
     let failures = Mutex::new(Vec::new());
     thread::scope(|scope| {
         for _ in 0..workers {
-            scope.spawn(|| loop {
-                let Some(job) = jobs.get(next.fetch_add(1, Ordering::Relaxed)) else {
-                    break;
-                };
-                let (source, object) = (&job.unit, &job.object);
-                let result = Command::new(&cxx[0])
-                    .args(&cxx[1..])
-                    .args(flags)
-                    .arg("-MMD")
-                    .arg("-MF")
-                    .arg(object.with_extension("d"))
-                    .arg("-c")
-                    .arg(source)
-                    .arg("-o")
-                    .arg(object)
-                    .output();
-                match result {
-                    Ok(Output { status, stderr, .. }) => {
-                        let stderr = String::from_utf8_lossy(&stderr).into_owned();
-                        if status.success() {
-                            for line in stderr.lines() {
-                                println!("cargo:warning={}", line);
-                            }
-                        } else {
-                            let _ = fs::remove_file(object);
-                            failures.lock().unwrap().push((job.members.clone(), stderr));
-                        }
+            scope.spawn(|| {
+                while let Some(job) = jobs.get(next.fetch_add(1, Ordering::Relaxed)) {
+                    if let Some(failure) = compile(cxx, flags, job) {
+                        failures.lock().unwrap().push(failure);
                     }
-                    Err(e) => failures.lock().unwrap().push((
-                        job.members.clone(),
-                        format!(
-                            "could not run the C++ compiler `{}`: {} (set CXX to choose another)\n",
-                            cxx[0], e
-                        ),
-                    )),
                 }
             });
         }
     });
     let mut failures = failures.into_inner().unwrap();
-    failures.sort();
+    sort_by(&mut failures, |a, b| a < b);
     failures
+}
+
+/// Compiles one job; its sources and the compiler's output when that fails. The warnings of a
+/// compile that succeeds go to cargo.
+fn compile(cxx: &[String], flags: &[String], job: &Job) -> Option<(String, String)> {
+    let mut command = Command::new(&cxx[0]);
+    for word in &cxx[1..] {
+        command.arg(word);
+    }
+    for flag in flags {
+        command.arg(flag);
+    }
+    command
+        .arg("-MMD")
+        .arg("-MF")
+        .arg(job.object.with_extension("d"))
+        .arg("-c")
+        .arg(&job.unit)
+        .arg("-o")
+        .arg(&job.object);
+    let output = match command.output() {
+        Ok(output) => output,
+        Err(e) => {
+            let message = format!(
+                "could not run the C++ compiler `{}`: {} (set CXX to choose another)\n",
+                cxx[0], e
+            );
+            return Some((job.members.clone(), message));
+        }
+    };
+    let stderr = String::from_utf8_lossy(&output.stderr).into_owned();
+    if output.status.success() {
+        for line in stderr.lines() {
+            println!("cargo:warning={}", line);
+        }
+        None
+    } else {
+        let _ = fs::remove_file(&job.object);
+        Some((job.members.clone(), stderr))
+    }
 }

@@ -23,7 +23,6 @@
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::os::raw::{c_int, c_uchar, c_void};
 
-#[derive(Clone, Copy)]
 pub enum DeriveKind {
     Serialize = 0,
     Deserialize = 1,
@@ -174,6 +173,23 @@ impl<'a> Reader<'a> {
         )
     }
 
+    /// The fault of the text `before`, `what`, `after`. Out of line, so that the reads below,
+    /// inlined at every call in `decode_with`, carry no formatting of their own.
+    #[cold]
+    #[inline(never)]
+    fn fail_on(&self, before: &str, what: &str, after: &str) -> ! {
+        self.fail(&format!("{}{}{}", before, what, after))
+    }
+
+    #[cold]
+    #[inline(never)]
+    fn fail_span(&self, index: usize) -> ! {
+        self.fail(&format!(
+            "span index {} out of range (the table has {})",
+            index, self.span_count
+        ))
+    }
+
     // Plain loops and indexing below: the derive runs unoptimised in a user's dev build, where
     // every call (an iterator adapter, `Option` combinators, `u32::from`) costs what it costs.
 
@@ -184,7 +200,7 @@ impl<'a> Reader<'a> {
             self.pos += 1;
             return b;
         }
-        self.fail(&format!("truncated before {}", what))
+        self.fail_on("truncated before ", what, "")
     }
 
     /// Most values (spans of the call site or below 128, lengths of names) take one byte: read
@@ -204,7 +220,7 @@ impl<'a> Reader<'a> {
         loop {
             let b = self.byte(what);
             if shift == 28 && b & 0xF0 != 0 {
-                self.fail(&format!("{} does not fit in 32 bits", what));
+                self.fail_on("", what, " does not fit in 32 bits");
             }
             value |= ((b & 0x7F) as u32) << shift;
             if b & 0x80 == 0 {
@@ -218,10 +234,7 @@ impl<'a> Reader<'a> {
     fn span(&mut self, what: &str) -> usize {
         let index = self.varint(what) as usize;
         if index >= self.span_count {
-            self.fail(&format!(
-                "span index {} out of range (the table has {})",
-                index, self.span_count
-            ));
+            self.fail_span(index);
         }
         index
     }
@@ -231,16 +244,16 @@ impl<'a> Reader<'a> {
         let length = self.varint(what) as usize;
         let start = self.pos;
         if length > self.buffer.len() - start {
-            self.fail(&format!("truncated inside {}", what));
+            self.fail_on("truncated inside ", what, "");
         }
         if length == 0 {
-            self.fail(&format!("empty {}", what));
+            self.fail_on("empty ", what, "");
         }
         self.pos += length;
         let buffer: &'a [u8] = self.buffer;
         match std::str::from_utf8(&buffer[start..self.pos]) {
             Ok(text) => text,
-            Err(_) => self.fail(&format!("{} is not UTF-8", what)),
+            Err(_) => self.fail_on("", what, " is not UTF-8"),
         }
     }
 }
