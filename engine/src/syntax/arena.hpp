@@ -116,7 +116,7 @@ class NodeList {
   TAMRO_HOT_INLINE std::size_t size() const { return size_; }
   TAMRO_HOT_INLINE bool empty() const { return size_ == 0; }
   TAMRO_HOT_INLINE std::size_t capacity() const { return capacity_; }
-  Arena* arena() const { return arena_; }
+  TAMRO_HOT_INLINE Arena* arena() const { return arena_; }
   TAMRO_HOT_INLINE T* data() { return data_; }
   TAMRO_HOT_INLINE const T* data() const { return data_; }
   TAMRO_HOT_INLINE T* begin() { return data_; }
@@ -135,10 +135,10 @@ class NodeList {
   T& back() { return data_[size_ - 1]; }
   const T& back() const { return data_[size_ - 1]; }
 
-  void push_back(const T& value) { emplace_back(value); }
-  void push_back(T&& value) { emplace_back(static_cast<T&&>(value)); }
+  TAMRO_HOT_INLINE void push_back(const T& value) { emplace_back(value); }
+  TAMRO_HOT_INLINE void push_back(T&& value) { emplace_back(static_cast<T&&>(value)); }
   template <class... Args>
-  T& emplace_back(Args&&... args) {
+  TAMRO_HOT_INLINE T& emplace_back(Args&&... args) {
     if (size_ == capacity_) return grow_emplace(static_cast<Args&&>(args)...);
     T* slot = new (data_ + size_) T(static_cast<Args&&>(args)...);
     ++size_;
@@ -150,7 +150,7 @@ class NodeList {
     size_ = 0;
   }
   // Room for `count` items in all.
-  void reserve(std::size_t count) {
+  TAMRO_HOT_INLINE void reserve(std::size_t count) {
     if (count > capacity_) move_to(allocate(count), count);
   }
   // Removes `[first, last)`, moving the items after it forward.
