@@ -23,7 +23,8 @@ using Generator = syntax::Result<TokenSequence> (*)(syntax::ParsedItem&);
 // the output goes back to the compiler.
 TokenSequence expand(syntax::Result<syntax::ParsedItem> item, Generator generate) {
   if (!item) return syntax::compile_error_tokens(item.error());
-  syntax::TemplateCache templates;
+  syntax::TemplateCache& templates = syntax::TemplateCache::thread_cache();
+  templates.trim();
   const syntax::TemplateCacheScope scope(templates);
   syntax::Result<TokenSequence> generated = generate(*item);
   if (!generated) return syntax::compile_error_tokens(generated.error());

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace tamro::internals {
@@ -131,11 +130,12 @@ TEST(ParseRenameRule, accepts_exactly_the_eight_names) {
   for (const LookupCase& c : cases) {
     RenameRuleLookup got = parse_rename_rule(c.text);
     if (c.rule) {
-      ASSERT_TRUE(std::holds_alternative<RenamingRule>(got)) << "\"" << c.text << "\"";
-      EXPECT_EQ(std::get<RenamingRule>(got), *c.rule) << "\"" << c.text << "\"";
+      ASSERT_TRUE(tamro::syntax::holds_alternative<RenamingRule>(got)) << "\"" << c.text << "\"";
+      EXPECT_EQ(tamro::syntax::get<RenamingRule>(got), *c.rule) << "\"" << c.text << "\"";
     } else {
-      ASSERT_TRUE(std::holds_alternative<UnknownRenamingRule>(got)) << "\"" << c.text << "\"";
-      EXPECT_EQ(std::get<UnknownRenamingRule>(got).text, c.text);
+      ASSERT_TRUE(tamro::syntax::holds_alternative<UnknownRenamingRule>(got))
+          << "\"" << c.text << "\"";
+      EXPECT_EQ(tamro::syntax::get<UnknownRenamingRule>(got).text, c.text);
     }
   }
 }

@@ -143,7 +143,8 @@ TEST(ErrorCollector, message_kinds_give_their_text) {
   ctxt.report_spanned(tokens_at(1, 1), parser_error);
   ctxt.report_spanned(tokens_at(1, 1), LazyMessage{"lazy"});
   const auto lookup = tamro::internals::parse_rename_rule("Kebab");
-  ctxt.report_spanned(tokens_at(1, 1), std::get<tamro::internals::UnknownRenamingRule>(lookup));
+  ctxt.report_spanned(tokens_at(1, 1),
+                      tamro::syntax::get<tamro::internals::UnknownRenamingRule>(lookup));
   const auto result = std::move(ctxt).finish();
   ASSERT_TRUE(result.has_value());
   std::vector<std::string> texts;
@@ -154,7 +155,7 @@ TEST(ErrorCollector, message_kinds_give_their_text) {
   EXPECT_EQ(texts[2], "formatted 3");
   EXPECT_EQ(texts[3], "from parser");
   EXPECT_EQ(texts[4], "lazy");
-  EXPECT_EQ(texts[5], std::get<tamro::internals::UnknownRenamingRule>(lookup).message());
+  EXPECT_EQ(texts[5], tamro::syntax::get<tamro::internals::UnknownRenamingRule>(lookup).message());
   // Every message reported on the node keeps the node's span, whatever the message's own.
   EXPECT_EQ(result->messages()[3].start, Span(1));
 }

@@ -335,6 +335,37 @@ TEST(Quote, a_template_cache_gives_each_use_its_own_spans_and_arguments) {
             std::string::npos);
 }
 
+// The thread's cache outlives every derive call: the second call finds the template lexed.
+TEST(Quote, the_thread_cache_keeps_templates_from_one_scope_to_the_next) {
+  TemplateCache& cache = TemplateCache::thread_cache();
+  EXPECT_EQ(&cache, &TemplateCache::thread_cache());
+  const auto use = [&] {
+    const TemplateCacheScope scope(cache);
+    return spanned(
+        quote_spanned(Span(4), "kept_across_calls(#x)", {{"x", Identifier("a", Span(2))}}));
+  };
+  const std::string first = use();
+  const std::size_t kept = cache.size();
+  EXPECT_EQ(use(), first);
+  EXPECT_EQ(cache.size(), kept);
+}
+
+TEST(Quote, a_template_cache_forgets_everything_only_beyond_its_bound) {
+  TemplateCache cache;
+  const TemplateCacheScope scope(cache);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i) texts.push_back("t" + std::to_string(i) + "()");
+  for (std::size_t i = 0; i < 4096; ++i) quote(texts[i]);
+  cache.trim();
+  EXPECT_EQ(cache.size(), 4096u);
+  for (std::size_t i = 4096; i < texts.size(); ++i) quote(texts[i]);
+  EXPECT_EQ(to_text(quote(texts[17])), "t17 ()");
+  EXPECT_EQ(cache.size(), texts.size());
+  cache.trim();
+  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(to_text(quote(texts[4999])), "t4999 ()");
+}
+
 TEST(Quote, a_template_cache_lexes_again_a_run_time_text_whose_storage_is_reused) {
   TemplateCache cache;
   const TemplateCacheScope scope(cache);

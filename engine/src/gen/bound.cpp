@@ -52,7 +52,7 @@ class TypeParamUsageFinder {
 
   void scan_field_type(const SyntaxType& type) {
     const SyntaxType& unwrapped = internals::strip_type_groups(type);
-    if (const auto* path = std::get_if<syntax::TypePath>(&unwrapped.kind)) {
+    if (const auto* path = syntax::get_if<syntax::TypePath>(&unwrapped.kind)) {
       if (path->path.segments.size() >= 2 &&
           contains(declared_params_, path->path.segments[0].ident)) {
         associated_paths_.push_back(&unwrapped);
@@ -66,7 +66,7 @@ class TypeParamUsageFinder {
 
  private:
   void scan_type(const SyntaxType& type) {
-    std::visit([this](const auto& node) { scan(node); }, type.kind);
+    syntax::visit([this](const auto& node) { scan(node); }, type.kind);
   }
 
   void scan(const syntax::TypeArray& node) { scan_type(*node.elem); }
@@ -113,9 +113,9 @@ class TypeParamUsageFinder {
   void scan_arguments(const syntax::PathArguments& arguments) {
     if (const syntax::AngleBracketedArgs* angle = arguments.angle_bracketed()) {
       for (const syntax::GenericArgument& arg : angle->args) {
-        if (const auto* type = std::get_if<SyntaxType>(&arg.kind)) {
+        if (const auto* type = syntax::get_if<SyntaxType>(&arg.kind)) {
           scan_type(*type);
-        } else if (const auto* binding = std::get_if<syntax::AssocType>(&arg.kind)) {
+        } else if (const auto* binding = syntax::get_if<syntax::AssocType>(&arg.kind)) {
           scan_type(*binding->type);
         }
       }

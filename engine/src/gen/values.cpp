@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "syntax/printer.hpp"
@@ -61,8 +60,8 @@ std::optional<Span> leading_span(const syntax::NodeList<syntax::Attribute>& attr
                                  const syntax::Visibility& vis) {
   if (!attrs.empty()) return attrs.front().pound.span();
   if (vis.group) return vis.group->span;
-  if (const auto* pub = std::get_if<syntax::VisPublic>(&vis.kind)) return pub->pub_token.span();
-  if (const auto* pub = std::get_if<syntax::VisRestricted>(&vis.kind)) {
+  if (const auto* pub = syntax::get_if<syntax::VisPublic>(&vis.kind)) return pub->pub_token.span();
+  if (const auto* pub = syntax::get_if<syntax::VisRestricted>(&vis.kind)) {
     return pub->pub_token.span();
   }
   return std::nullopt;

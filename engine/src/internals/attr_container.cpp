@@ -311,7 +311,7 @@ ContainerAttrs build_container_attrs(const ErrorCollector& collector, const Pars
     const bool walked = walk_tamro_attribute(collector, attribute, [&](NestedAttribute& nested) {
       return parse_container_attr_item(slots, collector, item, nested);
     });
-    if (!walked && std::holds_alternative<std::monostate>(attribute.meta) &&
+    if (!walked && syntax::holds_alternative<syntax::Absent>(attribute.meta) &&
         path_is_attribute_word(attribute.path, words::NON_EXHAUSTIVE)) {
       non_exhaustive = true;
     }

@@ -4,11 +4,11 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "internals/ctxt.hpp"
 #include "internals/name.hpp"
+#include "syntax/choice.hpp"
 
 namespace tamro::internals {
 
@@ -98,7 +98,7 @@ bool type_borrows_implicitly(const SyntaxType& type) {
 
 // Recursion follows the type's nesting, which the parser bounds.
 void gather_type_lifetimes(const SyntaxType& type, LifetimeSet& out) {
-  std::visit(
+  syntax::visit(
       [&](const auto& node) {
         using K = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<K, syntax::TypeArray> ||

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "syntax/choice.hpp"
 
 namespace tamro::internals {
 
@@ -53,7 +54,7 @@ struct UnknownRenamingRule {
   std::string message() const;
 };
 
-using RenameRuleLookup = std::variant<RenamingRule, UnknownRenamingRule>;
+using RenameRuleLookup = syntax::Choice<RenamingRule, UnknownRenamingRule>;
 
 // Exact, case-sensitive lookup of the eight rule names; anything else is unknown.
 RenameRuleLookup parse_rename_rule(std::string_view text);

@@ -23,10 +23,10 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "syntax/arena.hpp"
+#include "syntax/choice.hpp"
 #include "syntax/hot_inline.hpp"
 #include "syntax/tokens.hpp"
 
@@ -253,18 +253,18 @@ struct Punctuated {
   }
 };
 
-// True when `K` is one of the alternatives of the variant `V`: the converting constructor of the
+// True when `K` is one of the alternatives of the choice `V`: the converting constructor of the
 // node types below takes exactly the values their brace initialisation took.
 template <class K, class V>
 inline constexpr bool is_node_alternative = false;
 template <class K, class... Ts>
-inline constexpr bool is_node_alternative<K, std::variant<Ts...>> =
+inline constexpr bool is_node_alternative<K, Choice<Ts...>> =
     (std::is_same_v<std::remove_cvref_t<K>, Ts> || ...);
 
-// The variant-holding node types declare their copy, move and destroy members here and default
+// The choice-holding node types declare their copy, move and destroy members here and default
 // them in ast.cpp, ast_type_nodes.cpp and ast_expr_nodes.cpp: generated inline, every file that
-// copies or drops a node would instantiate the variant machinery of all its alternatives again.
-// `as<K>()` is the alternative K, or null.
+// copies or drops a node would instantiate the copy, move and destroy code of all its alternatives
+// again. `as<K>()` is the alternative K, or null.
 #define TAMRO_NODE_SPECIAL_MEMBERS(Node)                                                  \
   Node() = default;                                                                       \
   template <class K>                                                                      \
@@ -276,11 +276,11 @@ inline constexpr bool is_node_alternative<K, std::variant<Ts...>> =
   Node& operator=(Node&& other) noexcept;                                                 \
   template <class K>                                                                      \
   K* as() {                                                                               \
-    return std::get_if<K>(&kind);                                                         \
+    return syntax::get_if<K>(&kind);                                                      \
   }                                                                                       \
   template <class K>                                                                      \
   const K* as() const {                                                                   \
-    return std::get_if<K>(&kind);                                                         \
+    return syntax::get_if<K>(&kind);                                                      \
   }                                                                                       \
   ~Node()
 
@@ -361,28 +361,28 @@ struct ParenthesizedArgs {
 // None, `<...>` or `(...) -> T`. Boxed so that the common segment without arguments stays small;
 // read and write through the accessors.
 struct PathArguments {
-  std::variant<std::monostate, Boxed<AngleBracketedArgs>, Boxed<ParenthesizedArgs>> kind;
+  Choice<Absent, Boxed<AngleBracketedArgs>, Boxed<ParenthesizedArgs>> kind;
 
   bool is_none() const { return kind.index() == 0; }
   AngleBracketedArgs* angle_bracketed() {
-    auto* args = std::get_if<1>(&kind);
+    auto* args = syntax::get_if<1>(&kind);
     return args != nullptr ? args->get() : nullptr;
   }
   const AngleBracketedArgs* angle_bracketed() const {
-    const auto* args = std::get_if<1>(&kind);
+    const auto* args = syntax::get_if<1>(&kind);
     return args != nullptr ? args->get() : nullptr;
   }
   ParenthesizedArgs* parenthesized() {
-    auto* args = std::get_if<2>(&kind);
+    auto* args = syntax::get_if<2>(&kind);
     return args != nullptr ? args->get() : nullptr;
   }
   const ParenthesizedArgs* parenthesized() const {
-    const auto* args = std::get_if<2>(&kind);
+    const auto* args = syntax::get_if<2>(&kind);
     return args != nullptr ? args->get() : nullptr;
   }
   void set(AngleBracketedArgs args) { kind = Boxed<AngleBracketedArgs>(std::move(args)); }
   void set(ParenthesizedArgs args) { kind = Boxed<ParenthesizedArgs>(std::move(args)); }
-  void clear() { kind = std::monostate{}; }
+  void clear() { kind = Absent{}; }
 };
 
 struct PathSegment {
@@ -447,13 +447,13 @@ struct Attribute {
   std::optional<Punct> bang;  // present for the inner style
   Delim brackets;
   SyntaxPath path;
-  std::variant<std::monostate, MetaList, MetaNameValue> meta;  // monostate: the path alone
+  Choice<Absent, MetaList, MetaNameValue> meta;  // Absent: the path alone
   // The invisible group around the meta when a macro wrote `#[$meta]`.
   std::optional<Delim> meta_group;
 
   AttrStyle style() const { return bang ? AttrStyle::Inner : AttrStyle::Outer; }
-  const MetaList* list() const { return std::get_if<MetaList>(&meta); }
-  const MetaNameValue* name_value() const { return std::get_if<MetaNameValue>(&meta); }
+  const MetaList* list() const { return syntax::get_if<MetaList>(&meta); }
+  const MetaNameValue* name_value() const { return syntax::get_if<MetaNameValue>(&meta); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -474,11 +474,11 @@ struct VisRestricted {
 };
 
 struct Visibility {
-  std::variant<VisInherited, VisPublic, VisRestricted> kind;
+  Choice<VisInherited, VisPublic, VisRestricted> kind;
   // The invisible group a macro's `$vis` arrives in, when it did (possibly empty).
   std::optional<Delim> group;
 
-  bool is_inherited() const { return std::holds_alternative<VisInherited>(kind); }
+  bool is_inherited() const { return syntax::holds_alternative<VisInherited>(kind); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -517,14 +517,14 @@ struct PreciseCapture {
 };
 
 struct TypeParamBound {
-  using Kind = std::variant<TraitBound, LifetimeName, PreciseCapture>;
+  using Kind = Choice<TraitBound, LifetimeName, PreciseCapture>;
   Kind kind;
 
   TAMRO_NODE_SPECIAL_MEMBERS(TypeParamBound);
 
-  TraitBound* trait() { return std::get_if<TraitBound>(&kind); }
-  const TraitBound* trait() const { return std::get_if<TraitBound>(&kind); }
-  const LifetimeName* lifetime() const { return std::get_if<LifetimeName>(&kind); }
+  TraitBound* trait() { return syntax::get_if<TraitBound>(&kind); }
+  const TraitBound* trait() const { return syntax::get_if<TraitBound>(&kind); }
+  const LifetimeName* lifetime() const { return syntax::get_if<LifetimeName>(&kind); }
 };
 
 using Bounds = Punctuated<TypeParamBound, Separator::Plus>;
@@ -654,16 +654,16 @@ struct TypeVerbatim {
 };
 
 struct SyntaxType {
-  using Kind = std::variant<TypeArray, TypeBareFn, TypeGroup, TypeImplTrait, TypeInfer, TypeMacro,
-                            TypeNever, TypeParen, TypePath, TypePtr, TypeReference, TypeSlice,
-                            TypeTraitObject, TypeTuple, TypeVerbatim>;
+  using Kind = Choice<TypeArray, TypeBareFn, TypeGroup, TypeImplTrait, TypeInfer, TypeMacro,
+                      TypeNever, TypeParen, TypePath, TypePtr, TypeReference, TypeSlice,
+                      TypeTraitObject, TypeTuple, TypeVerbatim>;
   Kind kind;
 
   TAMRO_NODE_SPECIAL_MEMBERS(SyntaxType);
 
   template <class K>
   bool is() const {
-    return std::holds_alternative<K>(kind);
+    return syntax::holds_alternative<K>(kind);
   }
 
   // A path type of one identifier segment.
@@ -703,7 +703,7 @@ struct ConstArg {
 };
 
 struct GenericArgument {
-  using Kind = std::variant<LifetimeName, SyntaxType, ConstArg, AssocType, AssocConst, Constraint>;
+  using Kind = Choice<LifetimeName, SyntaxType, ConstArg, AssocType, AssocConst, Constraint>;
   Kind kind;
 
   TAMRO_NODE_SPECIAL_MEMBERS(GenericArgument);
@@ -757,7 +757,7 @@ struct ExprCast {
 struct ExprField {
   Boxed<SyntaxExpr> base;  // never null
   Punct dot;
-  std::variant<Identifier, Literal> member;
+  Choice<Identifier, Literal> member;
 };
 
 // A value inside an invisible group.
@@ -846,17 +846,17 @@ struct ExprVerbatim {
 };
 
 struct SyntaxExpr {
-  using Kind = std::variant<ExprArray, ExprRepeat, ExprBinary, ExprBlock, ExprCall, ExprCast,
-                            ExprField, ExprGroup, ExprIndex, ExprLit, ExprStr, ExprMacro,
-                            ExprMethodCall, ExprParen, ExpressionPath, ExprRange, ExprReference,
-                            ExprStruct, ExprTry, ExprTuple, ExprUnary, ExprVerbatim>;
+  using Kind =
+      Choice<ExprArray, ExprRepeat, ExprBinary, ExprBlock, ExprCall, ExprCast, ExprField, ExprGroup,
+             ExprIndex, ExprLit, ExprStr, ExprMacro, ExprMethodCall, ExprParen, ExpressionPath,
+             ExprRange, ExprReference, ExprStruct, ExprTry, ExprTuple, ExprUnary, ExprVerbatim>;
   Kind kind;
 
   TAMRO_NODE_SPECIAL_MEMBERS(SyntaxExpr);
 
   template <class K>
   bool is() const {
-    return std::holds_alternative<K>(kind);
+    return syntax::holds_alternative<K>(kind);
   }
 };
 
@@ -885,7 +885,7 @@ struct ConstParam {
 };
 
 struct GenericParam {
-  using Kind = std::variant<LifetimeParam, TypeParam, ConstParam>;
+  using Kind = Choice<LifetimeParam, TypeParam, ConstParam>;
   Kind kind;
 
   TAMRO_NODE_SPECIAL_MEMBERS(GenericParam);
@@ -907,13 +907,13 @@ struct PredicateLifetime {
 };
 
 struct BoundPredicate {
-  using Kind = std::variant<PredicateType, PredicateLifetime>;
+  using Kind = Choice<PredicateType, PredicateLifetime>;
   Kind kind;
 
   TAMRO_NODE_SPECIAL_MEMBERS(BoundPredicate);
 
-  PredicateType* type_predicate() { return std::get_if<PredicateType>(&kind); }
-  const PredicateType* type_predicate() const { return std::get_if<PredicateType>(&kind); }
+  PredicateType* type_predicate() { return syntax::get_if<PredicateType>(&kind); }
+  const PredicateType* type_predicate() const { return syntax::get_if<PredicateType>(&kind); }
 };
 
 struct WhereClause {
@@ -993,15 +993,15 @@ struct ParsedItem {
   Identifier keyword;  // `struct`, `enum` or `union`
   Identifier ident;
   GenericParams generics;
-  std::variant<StructBody, EnumBody, UnionBody> body;
+  Choice<StructBody, EnumBody, UnionBody> body;
 
   ItemKind kind() const { return static_cast<ItemKind>(body.index()); }
-  StructBody* struct_body() { return std::get_if<StructBody>(&body); }
-  const StructBody* struct_body() const { return std::get_if<StructBody>(&body); }
-  EnumBody* enum_body() { return std::get_if<EnumBody>(&body); }
-  const EnumBody* enum_body() const { return std::get_if<EnumBody>(&body); }
-  UnionBody* union_body() { return std::get_if<UnionBody>(&body); }
-  const UnionBody* union_body() const { return std::get_if<UnionBody>(&body); }
+  StructBody* struct_body() { return syntax::get_if<StructBody>(&body); }
+  const StructBody* struct_body() const { return syntax::get_if<StructBody>(&body); }
+  EnumBody* enum_body() { return syntax::get_if<EnumBody>(&body); }
+  const EnumBody* enum_body() const { return syntax::get_if<EnumBody>(&body); }
+  UnionBody* union_body() { return syntax::get_if<UnionBody>(&body); }
+  const UnionBody* union_body() const { return syntax::get_if<UnionBody>(&body); }
 };
 
 // Instantiated in ast.cpp, ast_type_nodes.cpp and ast_expr_nodes.cpp.

@@ -44,9 +44,8 @@ void stand_alone(TokenSequence& out) {
 
 const QuoteFrame kEmptyFrame;
 
-// The cache of the derive call running on this thread. Thread-local rather than passed along:
-// every generator quotes, through free functions, and the cache lives no longer than the call
-// that installed it.
+// The cache serving the quotes of this thread, installed by a scope. Thread-local rather than
+// passed along: every generator quotes, through free functions.
 thread_local TemplateCache* current_cache = nullptr;
 
 }  // namespace
@@ -55,23 +54,78 @@ struct TemplateCache::Entry {
   const char* data;
   // A copy of the text, so that a template built at run time whose storage is reused for another
   // text is lexed again instead of served stale. The tokens' texts share it, and so do the
-  // output tokens copied from them, which outlive the cache.
+  // output tokens copied from them, which may outlive the entry.
   TokenText text;
   TokenSequence tokens;
 };
 
+namespace {
+
+constexpr std::size_t kMaxTemplates = 4096;
+
+std::size_t slot_of(const char* data, std::size_t mask) {
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(data));
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> 32) & mask;
+}
+
+}  // namespace
+
 TemplateCache::TemplateCache() = default;
 TemplateCache::~TemplateCache() = default;
 
+TemplateCache& TemplateCache::thread_cache() {
+  static thread_local TemplateCache cache;
+  return cache;
+}
+
 const TokenSequence* TemplateCache::lexed(std::string_view tmpl) {
-  for (Entry& entry : entries_) {
-    if (entry.data == tmpl.data() && entry.text == tmpl) return &entry.tokens;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = slots_.empty() ? 0 : slot_of(tmpl.data(), mask);
+  if (!slots_.empty()) {
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+      Entry& entry = entries_[slots_[slot] - 1];
+      if (entry.data != tmpl.data()) continue;
+      if (entry.text == tmpl) return &entry.tokens;
+      // The storage of a run-time template now holds another text: the entry takes the new one.
+      TokenText text(tmpl);
+      LexResult lexed = lex(text, Span::call_site());
+      if (!lexed) return nullptr;
+      entry.text = std::move(text);
+      entry.tokens = std::move(lexed).value();
+      return &entry.tokens;
+    }
   }
   TokenText text(tmpl);
   LexResult lexed = lex(text, Span::call_site());
   if (!lexed) return nullptr;
   entries_.push_back(Entry{tmpl.data(), std::move(text), std::move(lexed).value()});
+  index(static_cast<std::uint32_t>(entries_.size() - 1));
   return &entries_.back().tokens;
+}
+
+void TemplateCache::index(std::uint32_t entry) {
+  if (2 * entries_.size() > slots_.size()) {
+    slots_.assign(slots_.empty() ? 256 : 2 * slots_.size(), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
+      std::size_t slot = slot_of(entries_[e].data, mask);
+      while (slots_[slot] != 0) slot = (slot + 1) & mask;
+      slots_[slot] = e + 1;
+    }
+    return;
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = slot_of(entries_[entry].data, mask);
+  while (slots_[slot] != 0) slot = (slot + 1) & mask;
+  slots_[slot] = entry + 1;
+}
+
+std::size_t TemplateCache::size() const { return entries_.size(); }
+
+void TemplateCache::trim() {
+  if (entries_.size() <= kMaxTemplates) return;
+  entries_.clear();
+  slots_.clear();
 }
 
 TemplateCacheScope::TemplateCacheScope(TemplateCache& cache) : outer_(current_cache) {
@@ -166,14 +220,14 @@ class QuoteExpander {
   Value& value(std::size_t a) const { return args_[a].value.value_; }
 
   static bool is_list(const Value& v) {
-    return std::holds_alternative<const std::vector<TokenSequence>*>(v) ||
-           std::holds_alternative<std::vector<TokenSequence>>(v) ||
-           std::holds_alternative<const std::vector<Identifier>*>(v) ||
-           std::holds_alternative<std::vector<Identifier>>(v);
+    return syntax::holds_alternative<const std::vector<TokenSequence>*>(v) ||
+           syntax::holds_alternative<std::vector<TokenSequence>>(v) ||
+           syntax::holds_alternative<const std::vector<Identifier>*>(v) ||
+           syntax::holds_alternative<std::vector<Identifier>>(v);
   }
 
   static std::size_t list_size(const Value& v) {
-    return std::visit(
+    return syntax::visit(
         [](const auto& x) -> std::size_t {
           using X = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<X, const std::vector<TokenSequence>*> ||
@@ -197,7 +251,7 @@ class QuoteExpander {
       if (span == nullptr) fail("`#@" + std::string(name) + "` names no span");
       return *span;
     }
-    const Span* span = std::get_if<Span>(&value(a));
+    const Span* span = syntax::get_if<Span>(&value(a));
     if (span == nullptr) fail("`#@" + std::string(name) + "` names no span");
     return *span;
   }
@@ -217,7 +271,7 @@ class QuoteExpander {
             if (is_list(value(a)) && !in_repetition) {
               fail("list `#" + next.text.str() + "` used outside a repetition `#(...)*`");
             }
-            if (std::holds_alternative<Span>(value(a))) {
+            if (syntax::holds_alternative<Span>(value(a))) {
               fail("span `#" + next.text.str() + "` used as a value");
             }
             ++uses_[a];
@@ -392,7 +446,7 @@ class QuoteExpander {
     // An owned value used exactly once, outside any repetition, is moved; list elements of an
     // owned list used once are moved too, each being written once.
     const bool once = uses_[a] == 1;
-    std::visit(
+    syntax::visit(
         [&](auto& x) {
           using X = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<X, QuoteArg::Nothing> || std::is_same_v<X, Span>) {

@@ -30,7 +30,8 @@
 // so do the string literals and booleans made from text and bool arguments; interpolated tokens,
 // identifiers and nodes keep their own spans.
 //
-// Outside a `TemplateCacheScope` a template is lexed on every use; inside one, once per scope.
+// Outside a `TemplateCacheScope` a template is lexed on every use; inside one, once for as long
+// as its cache keeps it.
 
 #include <concepts>
 #include <cstdint>
@@ -39,9 +40,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "syntax/choice.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -49,7 +50,7 @@ namespace tamro::syntax {
 // One interpolated value. Lvalues are borrowed for the duration of the call and copied into the
 // output; rvalues are moved in, and moved out again when the template uses them once.
 // The constructors and the destructor are out of line, so that the many sources that build
-// arguments do not each instantiate them for the variant (about 5% of a generator's group).
+// arguments do not each instantiate them for the value choice (about 5% of a generator's group).
 class QuoteArg {
  public:
   // Tokens as they are; an absent optional writes nothing.
@@ -75,7 +76,7 @@ class QuoteArg {
   template <class Node>
   requires requires(const Node& node, TokenSequence& out) { to_tokens(node, out); }
   QuoteArg(const Node& node) : QuoteArg(TokenSequence()) {
-    to_tokens(node, std::get<TokenSequence>(value_));
+    to_tokens(node, syntax::get<TokenSequence>(value_));
   }
   // Only for `#@name(...)` runs.
   QuoteArg(Span span);
@@ -96,10 +97,10 @@ class QuoteArg {
   struct Text {
     std::string_view text;
   };
-  using Value = std::variant<Nothing, const TokenSequence*, TokenSequence, const TokenTree*,
-                             TokenTree, const Identifier*, Identifier, Text, bool, Span,
-                             const std::vector<TokenSequence>*, std::vector<TokenSequence>,
-                             const std::vector<Identifier>*, std::vector<Identifier>>;
+  using Value = syntax::Choice<Nothing, const TokenSequence*, TokenSequence, const TokenTree*,
+                               TokenTree, const Identifier*, Identifier, Text, bool, Span,
+                               const std::vector<TokenSequence>*, std::vector<TokenSequence>,
+                               const std::vector<Identifier>*, std::vector<Identifier>>;
   // Arguments arrive in an initializer list, whose elements are const; owned values are still
   // ours to move out of.
   mutable Value value_;
@@ -145,8 +146,12 @@ class QuoteFrame {
   std::vector<Entry<Span>> spans_;
 };
 
-// The lexed templates of one derive call. A derive uses a few dozen templates, most of them once
-// per field or variant, so lexing each once per call saves most of the lexing.
+// Lexed templates, found by the address of their text. A derive uses a few dozen templates, most
+// of them once per field or variant, and every derive of a crate uses the same ones: the engine
+// keeps one cache a thread for all its calls (`thread_cache`), so that a template is lexed once
+// per compiler thread instead of once per use. A template built at run time is found by its
+// address too and checked against its text, so that storage reused for another text is lexed
+// again; such templates are why the cache is bounded (`trim`).
 class TemplateCache {
  public:
   TemplateCache();
@@ -154,13 +159,26 @@ class TemplateCache {
   TemplateCache& operator=(const TemplateCache&) = delete;
   ~TemplateCache();
 
+  // The cache of this thread, for every derive call it runs.
+  static TemplateCache& thread_cache();
+
   // The tokens of `tmpl`, lexed at the call site: the expander gives every template token its
-  // span itself. Null when the text does not lex, which the caller reports.
+  // span itself. Null when the text does not lex, which the caller reports. Valid until the next
+  // call of `lexed` or `trim`.
   const TokenSequence* lexed(std::string_view tmpl);
+  std::size_t size() const;
+  // Forgets every template once more are kept than the engine's own few hundred, which only
+  // templates built at run time can make; between derive calls, while nothing points into it.
+  void trim();
 
  private:
   struct Entry;
+  void index(std::uint32_t entry);
+
   std::vector<Entry> entries_;
+  // Open addressing by the text's address: entry index + 1, or 0 for a free slot; a power of two
+  // in size, at most half full.
+  std::vector<std::uint32_t> slots_;
 };
 
 // Makes `cache` serve every quote of this thread while the scope lives. Scopes nest; the inner

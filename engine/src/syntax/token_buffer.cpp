@@ -16,8 +16,8 @@ TokenBuffer TokenBuffer::taking_groups_of(TokenSequence& tokens) {
 
 TokenBuffer TokenBuffer::owning(TokenSequence tokens) {
   TokenBuffer buffer;
-  buffer.owned_tokens_ = std::make_unique<const TokenSequence>(std::move(tokens));
-  buffer.flatten(*buffer.owned_tokens_);
+  buffer.owned_tokens_.push_back(std::move(tokens));
+  buffer.flatten(buffer.owned_tokens_.front());
   return buffer;
 }
 

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,7 +101,10 @@ class TokenBuffer {
   // For a flattened sequence, the token each record was made from (empty for lexed tokens).
   std::vector<const TokenTree*> trees_;
   std::vector<std::string> owned_texts_;
-  std::unique_ptr<const TokenSequence> owned_tokens_;  // on the heap: the records point into it
+  // The kept sequence, if any (one element). The records point into it: a vector's elements
+  // keep their place when the buffer moves, and a vector instead of a `std::unique_ptr` keeps
+  // `<memory>`, a third of a second of parsing, out of every source that parses.
+  std::vector<TokenSequence> owned_tokens_;
   bool may_take_ = false;
 };
 
