@@ -157,6 +157,7 @@ class NodeList {
   T* erase(const T* first, const T* last) {
     const std::size_t from = static_cast<std::size_t>(first - data_);
     std::size_t count = static_cast<std::size_t>(last - first);
+    if (count == 0) return data_ + from;  // moving each item onto itself would empty it
     for (std::size_t i = from; i + count < size_; ++i)
       data_[i] = static_cast<T&&>(data_[i + count]);
     for (; count > 0; --count) pop_back();
