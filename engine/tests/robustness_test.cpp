@@ -474,7 +474,7 @@ const TokenTree* random_token(Rng& rng, const TokenSequence& tokens) {
 
 void mutate_once(Rng& rng, TokenSequence& root) {
   TokenSequence& seq = random_sequence(rng, root);
-  std::vector<TokenTree>& trees = seq.trees();
+  NodeList<TokenTree>& trees = seq.trees();
   const std::size_t size = trees.size();
   const std::size_t at = rng.below(size);
   switch (rng.below(14)) {

@@ -73,8 +73,9 @@ class ArenaOwner {
 // derive input comes near).
 [[noreturn]] void list_fault(const char* what);
 
-// A list of the tree: its storage comes from the arena it names, or from the heap when it names
-// none. A copy is made on the heap; moving a list, or swapping two, takes the arena along.
+// A list of the tree (and of a token sequence, which names no arena): its storage comes from the
+// arena it names, or from the heap when it names none. A copy is made on the heap; moving a list,
+// or swapping two, takes the arena along.
 //
 // A vector of its own rather than `std::vector` with an allocator: the derive's unoptimised
 // build calls out of line for every step of the standard one (a move is a swap of three
@@ -176,6 +177,19 @@ class NodeList {
     return data_ + at;
   }
 
+  // Inserts the items of `[first, last)`, a range of another list, before `position`.
+  template <class It>
+  T* insert(const T* position, It first, It last) {
+    const std::size_t at = static_cast<std::size_t>(position - data_);
+    const std::size_t old_size = size_;
+    for (; first != last; ++first) emplace_back(*first);
+    // Rotated into place: the old tail, then the new items, each reversed, then all of it.
+    reverse(data_ + at, data_ + old_size);
+    reverse(data_ + old_size, data_ + size_);
+    reverse(data_ + at, data_ + size_);
+    return data_ + at;
+  }
+
   void swap(NodeList& other) noexcept {
     T* data = data_;
     data_ = other.data_;
@@ -218,6 +232,13 @@ class NodeList {
     if (data_ != nullptr) release();
     data_ = storage;
     capacity_ = static_cast<std::uint32_t>(count);
+  }
+  static void reverse(T* first, T* last) {
+    for (; first != last && first != --last; ++first) {
+      T moved(static_cast<T&&>(*first));
+      *first = static_cast<T&&>(*last);
+      *last = static_cast<T&&>(moved);
+    }
   }
   template <class... Args>
   T& grow_emplace(Args&&... args) {

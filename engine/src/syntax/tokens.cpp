@@ -78,10 +78,9 @@ void TokenSequence::append(TokenSequence&& other) {
     tokens_ = std::move(other.tokens_);
     return;
   }
-  // insert grows geometrically; reserving the exact size on every append would make a run of
-  // appends quadratic.
-  tokens_.insert(tokens_.end(), std::make_move_iterator(other.tokens_.begin()),
-                 std::make_move_iterator(other.tokens_.end()));
+  // One by one: the list grows geometrically, where reserving the exact size on every append
+  // would make a run of appends quadratic.
+  for (TokenTree& t : other.tokens_) tokens_.push_back(std::move(t));
   other.tokens_.clear();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/arena.hpp"
 #include "syntax/hot_inline.hpp"
 
 namespace tamro::syntax {
@@ -154,7 +155,7 @@ struct TokenTree;
 
 class TokenSequence {
  public:
-  using iterator = std::vector<TokenTree>::const_iterator;
+  using iterator = const TokenTree*;
 
   TokenSequence() = default;
 
@@ -166,8 +167,8 @@ class TokenSequence {
   TokenTree& operator[](std::size_t i);
   iterator begin() const;
   iterator end() const;
-  const std::vector<TokenTree>& trees() const { return tokens_; }
-  std::vector<TokenTree>& trees() { return tokens_; }
+  const NodeList<TokenTree>& trees() const { return tokens_; }
+  NodeList<TokenTree>& trees() { return tokens_; }
   void reserve(std::size_t n);
 
   // Appending. Identifier text is taken as written ("r#" for a raw identifier); literal text is
@@ -195,7 +196,10 @@ class TokenSequence {
   Span last_span() const;
 
  private:
-  std::vector<TokenTree> tokens_;
+  // The tree's own vector rather than the standard one: tokens are moved and dropped by the
+  // thousand in a derive call, and the derive's build makes every step of a standard vector's
+  // move or destruction a call.
+  NodeList<TokenTree> tokens_;
 };
 
 struct TokenTree {
