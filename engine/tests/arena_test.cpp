@@ -117,4 +117,94 @@ TEST(Arena, lists_of_a_parsed_tree_grow_after_parsing) {
   EXPECT_NE(text.find("T : Into < u199 >"), std::string::npos) << text;
 }
 
+// The tree's own list against the standard vector as the model, in an arena and on the heap:
+// inserting and erasing anywhere move the other items and destroy exactly the ones removed
+// (long strings, so that the sanitizer sees a lost or doubly freed one).
+TEST(NodeList, edits_match_a_standard_vector_in_an_arena_and_on_the_heap) {
+  enum class Op { Push, InsertAt, EraseAt, EraseRange, PopBack, Clear };
+  struct Step {
+    Op op;
+    std::size_t at;
+    std::size_t count;  // pushes, or the length of an erased range
+  };
+  const Step steps[] = {{Op::Push, 0, 5},       {Op::InsertAt, 0, 0},    {Op::InsertAt, 3, 0},
+                        {Op::InsertAt, 7, 0},   {Op::EraseAt, 0, 0},     {Op::EraseAt, 6, 0},
+                        {Op::EraseRange, 1, 3}, {Op::EraseRange, 0, 0},  {Op::PopBack, 0, 0},
+                        {Op::Push, 0, 20},      {Op::EraseRange, 0, 22}, {Op::Push, 0, 3},
+                        {Op::Clear, 0, 0},      {Op::Push, 0, 2}};
+  for (const bool in_arena : {true, false}) {
+    Arena arena;
+    NodeList<std::string> list(in_arena ? &arena : nullptr);
+    std::vector<std::string> model;
+    int next = 0;
+    const auto fresh = [&] { return "item " + std::to_string(next++) + std::string(40, '.'); };
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+      const Step& s = steps[k];
+      switch (s.op) {
+        case Op::Push:
+          for (std::size_t i = 0; i < s.count; ++i) {
+            const std::string v = fresh();
+            list.push_back(v);
+            model.push_back(v);
+          }
+          break;
+        case Op::InsertAt: {
+          const std::string v = fresh();
+          list.insert(list.begin() + s.at, v);
+          model.insert(model.begin() + static_cast<std::ptrdiff_t>(s.at), v);
+          break;
+        }
+        case Op::EraseAt:
+          list.erase(list.begin() + s.at);
+          model.erase(model.begin() + static_cast<std::ptrdiff_t>(s.at));
+          break;
+        case Op::EraseRange:
+          list.erase(list.begin() + s.at, list.begin() + s.at + s.count);
+          model.erase(model.begin() + static_cast<std::ptrdiff_t>(s.at),
+                      model.begin() + static_cast<std::ptrdiff_t>(s.at + s.count));
+          break;
+        case Op::PopBack:
+          list.pop_back();
+          model.pop_back();
+          break;
+        case Op::Clear:
+          list.clear();
+          model.clear();
+          break;
+      }
+      ASSERT_EQ(std::vector<std::string>(list.begin(), list.end()), model)
+          << "step " << k << (in_arena ? " in the arena" : " on the heap");
+    }
+  }
+}
+
+// An item of the list itself appended while the list is full (the new storage is filled before
+// the old goes); a copy owes the arena nothing; a list assigned from a list inside one of its own
+// items takes that list before its old items go.
+TEST(NodeList, appends_copies_and_assignments_that_reach_into_the_list_itself) {
+  struct Node {
+    std::string name;
+    NodeList<Node> children;
+  };
+  Arena arena;
+  NodeList<std::string> words(&arena);
+  words.push_back(std::string(40, 'a'));
+  for (int i = 0; i < 6; ++i) words.push_back(words[0]);
+  EXPECT_EQ(words.size(), 7u);
+  for (const std::string& w : words) EXPECT_EQ(w, std::string(40, 'a'));
+
+  const NodeList<std::string> copy = words;
+  EXPECT_EQ(copy.arena(), nullptr);
+  EXPECT_TRUE(copy == words);
+
+  NodeList<Node> tree(&arena);
+  tree.push_back(Node{std::string(40, 'p'), NodeList<Node>(&arena)});
+  tree[0].children.push_back(Node{std::string(40, 'c'), {}});
+  tree[0].children.push_back(Node{std::string(40, 'd'), {}});
+  tree = std::move(tree[0].children);
+  ASSERT_EQ(tree.size(), 2u);
+  EXPECT_EQ(tree[0].name, std::string(40, 'c'));
+  EXPECT_EQ(tree[1].name, std::string(40, 'd'));
+}
+
 }  // namespace

@@ -73,8 +73,9 @@ class ArenaOwner {
 // derive input comes near).
 [[noreturn]] void list_fault(const char* what);
 
-// A list of the tree: its storage comes from the arena it names, or from the heap when it names
-// none. A copy is made on the heap; moving a list, or swapping two, takes the arena along.
+// A list of the tree (and of a token sequence, which names no arena): its storage comes from the
+// arena it names, or from the heap when it names none. A copy is made on the heap; moving a list,
+// or swapping two, takes the arena along.
 //
 // A vector of its own rather than `std::vector` with an allocator: the derive's unoptimised
 // build calls out of line for every step of the standard one (a move is a swap of three
@@ -116,7 +117,7 @@ class NodeList {
   TAMRO_HOT_INLINE std::size_t size() const { return size_; }
   TAMRO_HOT_INLINE bool empty() const { return size_ == 0; }
   TAMRO_HOT_INLINE std::size_t capacity() const { return capacity_; }
-  Arena* arena() const { return arena_; }
+  TAMRO_HOT_INLINE Arena* arena() const { return arena_; }
   TAMRO_HOT_INLINE T* data() { return data_; }
   TAMRO_HOT_INLINE const T* data() const { return data_; }
   TAMRO_HOT_INLINE T* begin() { return data_; }
@@ -135,10 +136,10 @@ class NodeList {
   T& back() { return data_[size_ - 1]; }
   const T& back() const { return data_[size_ - 1]; }
 
-  void push_back(const T& value) { emplace_back(value); }
-  void push_back(T&& value) { emplace_back(static_cast<T&&>(value)); }
+  TAMRO_HOT_INLINE void push_back(const T& value) { emplace_back(value); }
+  TAMRO_HOT_INLINE void push_back(T&& value) { emplace_back(static_cast<T&&>(value)); }
   template <class... Args>
-  T& emplace_back(Args&&... args) {
+  TAMRO_HOT_INLINE T& emplace_back(Args&&... args) {
     if (size_ == capacity_) return grow_emplace(static_cast<Args&&>(args)...);
     T* slot = new (data_ + size_) T(static_cast<Args&&>(args)...);
     ++size_;
@@ -150,13 +151,14 @@ class NodeList {
     size_ = 0;
   }
   // Room for `count` items in all.
-  void reserve(std::size_t count) {
+  TAMRO_HOT_INLINE void reserve(std::size_t count) {
     if (count > capacity_) move_to(allocate(count), count);
   }
   // Removes `[first, last)`, moving the items after it forward.
   T* erase(const T* first, const T* last) {
     const std::size_t from = static_cast<std::size_t>(first - data_);
     std::size_t count = static_cast<std::size_t>(last - first);
+    if (count == 0) return data_ + from;  // moving each item onto itself would empty it
     for (std::size_t i = from; i + count < size_; ++i)
       data_[i] = static_cast<T&&>(data_[i + count]);
     for (; count > 0; --count) pop_back();
@@ -172,6 +174,19 @@ class NodeList {
       data_[i] = static_cast<T&&>(data_[i - 1]);
       data_[i - 1] = static_cast<T&&>(moved);
     }
+    return data_ + at;
+  }
+
+  // Inserts the items of `[first, last)`, a range of another list, before `position`.
+  template <class It>
+  T* insert(const T* position, It first, It last) {
+    const std::size_t at = static_cast<std::size_t>(position - data_);
+    const std::size_t old_size = size_;
+    for (; first != last; ++first) emplace_back(*first);
+    // Rotated into place: the old tail, then the new items, each reversed, then all of it.
+    reverse(data_ + at, data_ + old_size);
+    reverse(data_ + old_size, data_ + size_);
+    reverse(data_ + at, data_ + size_);
     return data_ + at;
   }
 
@@ -217,6 +232,13 @@ class NodeList {
     if (data_ != nullptr) release();
     data_ = storage;
     capacity_ = static_cast<std::uint32_t>(count);
+  }
+  static void reverse(T* first, T* last) {
+    for (; first != last && first != --last; ++first) {
+      T moved(static_cast<T&&>(*first));
+      *first = static_cast<T&&>(*last);
+      *last = static_cast<T&&>(moved);
+    }
   }
   template <class... Args>
   T& grow_emplace(Args&&... args) {

@@ -121,15 +121,22 @@ ListCapacity list_capacity(const ParseStream& input) {
   bool after_minus = false;  // the `>` of `->` closes nothing
   for (ParseStream rest = input; const FlatToken* t = rest.peek(); rest.advance()) {
     trailing = false;
-    if (t->is_punct(',')) {
-      trailing = angles == 0;
-      if (trailing) ++commas;
-    } else if (t->is_punct('<')) {
-      ++angles;
-    } else if (t->is_punct('>') && !after_minus && angles > 0) {
-      --angles;
+    if (!t->is_punct()) {
+      after_minus = false;
+      continue;
     }
-    after_minus = t->is_punct('-') && t->spacing == Spacing::Joint;
+    switch (t->punct) {
+      case ',':
+        trailing = angles == 0;
+        if (trailing) ++commas;
+        break;
+      case '<': ++angles; break;
+      case '>':
+        if (!after_minus && angles > 0) --angles;
+        break;
+      default: break;
+    }
+    after_minus = t->punct == '-' && t->spacing == Spacing::Joint;
   }
   return ListCapacity{trailing ? commas : commas + 1, commas};
 }

@@ -19,7 +19,7 @@ namespace tamro::syntax::parse_support {
 // Room for `count` entries in `list`, allocated where the nodes of `in` keep their lists. A list
 // still without storage takes the stream's arena first.
 template <class List>
-void reserve(const ParseStream& in, List& list, std::size_t count) {
+TAMRO_HOT_INLINE void reserve(const ParseStream& in, List& list, std::size_t count) {
   if (list.capacity() == 0 && list.arena() != in.arena()) list = List(in.arena());
   list.reserve(count);
 }
@@ -29,7 +29,7 @@ void reserve(const ParseStream& in, List& list, std::size_t count) {
 // rare longer ones, is what large items pay for (every byte is fresh from the system and past the
 // caches).
 template <class List, class Value>
-void append(const ParseStream& in, List& list, Value&& value) {
+TAMRO_HOT_INLINE void append(const ParseStream& in, List& list, Value&& value) {
   if (list.capacity() == 0) reserve(in, list, 1);
   list.push_back(std::forward<Value>(value));
 }
