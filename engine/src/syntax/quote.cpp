@@ -1,6 +1,7 @@
 #include "syntax/quote.hpp"
 
 #include <array>
+#include <cstring>
 #include <span>
 
 #include "panic.hpp"
@@ -10,6 +11,13 @@
 namespace tamro::syntax {
 
 namespace {
+
+// Equal texts, the lengths compared first and inline: the derive's unoptimised build calls out of
+// line for every step of a string comparison, and the expander compares names with every
+// identifier of a template.
+TAMRO_HOT_INLINE bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 TokenTree literal_token(std::string_view text, Span span) {
   TokenTree t;
@@ -23,7 +31,7 @@ TokenTree literal_token(std::string_view text, Span span) {
 // group, `@name(...)` or another `#`; attributes `#[...]` are plain text.
 enum class Mark { Plain, Escape, Placeholder, Repetition, SpanRun };
 
-Mark mark_at(const TokenSequence& tokens, std::size_t i) {
+TAMRO_HOT_INLINE Mark mark_at(const TokenSequence& tokens, std::size_t i) {
   if (!tokens[i].is_punct('#') || i + 1 >= tokens.size()) return Mark::Plain;
   const TokenTree& next = tokens[i + 1];
   if (next.is_ident()) return Mark::Placeholder;
@@ -85,7 +93,7 @@ const TokenSequence* TemplateCache::lexed(std::string_view tmpl) {
     for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
       Entry& entry = entries_[slots_[slot] - 1];
       if (entry.data != tmpl.data()) continue;
-      if (entry.text == tmpl) return &entry.tokens;
+      if (same_text(entry.text, tmpl)) return &entry.tokens;
       // The storage of a run-time template now holds another text: the entry takes the new one.
       TokenText text(tmpl);
       LexResult lexed = lex(text, Span::call_site());
@@ -141,7 +149,7 @@ class QuoteExpander {
     if (args_.size() > kMaxArgs) fail("more than " + std::to_string(kMaxArgs) + " arguments");
     for (std::size_t a = 0; a < args_.size(); ++a) {
       for (std::size_t b = 0; b < a; ++b) {
-        if (args_[a].name == args_[b].name) {
+        if (same_text(args_[a].name, args_[b].name)) {
           fail("argument `" + std::string(args_[a].name) + "` given twice");
         }
       }
@@ -188,22 +196,22 @@ class QuoteExpander {
 
   const TokenSequence* frame_tokens(std::string_view name) const {
     for (const auto& entry : frame_.tokens_) {
-      if (entry.name == name) return &entry.value;
+      if (same_text(entry.name, name)) return &entry.value;
     }
     return nullptr;
   }
 
   const Span* frame_span(std::string_view name) const {
     for (const auto& entry : frame_.spans_) {
-      if (entry.name == name) return &entry.value;
+      if (same_text(entry.name, name)) return &entry.value;
     }
     return nullptr;
   }
 
-  const QuoteWord* frame_word(const TokenTree& t) const {
+  TAMRO_HOT_INLINE const QuoteWord* frame_word(const TokenTree& t) const {
     if (!t.is_ident()) return nullptr;
     for (const QuoteWord& word : frame_.words_) {
-      if (word.word == t.text) return &word;
+      if (same_text(word.word, t.text)) return &word;
     }
     return nullptr;
   }
@@ -211,7 +219,7 @@ class QuoteExpander {
   // The call argument of that name, or npos when the frame has it.
   std::size_t arg_index(std::string_view name) const {
     for (std::size_t a = 0; a < args_.size(); ++a) {
-      if (args_[a].name == name) return a;
+      if (same_text(args_[a].name, name)) return a;
     }
     if (frame_tokens(name) != nullptr || frame_span(name) != nullptr) return npos;
     fail("no argument for `#" + std::string(name) + "`");
