@@ -12,6 +12,7 @@
 //! tag 5      literal           span text        (the literal's exact source text)
 //! tag 6..9   group open        span             (parenthesis, brace, bracket, none)
 //! tag 10     group close
+//! tag 11     text              text             (output only: call-site tokens as source text)
 //! span       = varint          index into the call's span table, 0 = call site
 //! text       = varint length, then that many UTF-8 bytes
 //! varint     = unsigned LEB128, at most 32 bits
@@ -38,6 +39,7 @@ const TAG_GROUP_BRACE: u8 = 7;
 const TAG_GROUP_BRACKET: u8 = 8;
 const TAG_GROUP_NONE: u8 = 9;
 const TAG_GROUP_CLOSE: u8 = 10;
+const TAG_TEXT: u8 = 11;
 
 const STATUS_OK: c_int = 0;
 const STATUS_PANICKED: c_int = 1;
@@ -293,6 +295,8 @@ trait Build {
     /// None when `text` is no literal.
     fn literal(&mut self, text: &str, span: usize) -> Option<Self::Tree>;
     fn group(&mut self, delimiter: Delimiter, trees: Vec<Self::Tree>, span: usize) -> Self::Tree;
+    /// Call-site tokens written as source text; None when `text` does not lex.
+    fn text(&mut self, text: &str) -> Option<Self::Tree>;
 }
 
 /// Iterative like `encode`; a malformed buffer panics with the fault and its offset.
@@ -354,6 +358,13 @@ fn decode_with<B: Build>(buffer: &[u8], span_count: usize, build: &mut B) -> Vec
                 let trees = std::mem::replace(&mut current, outer);
                 build.group(delimiter, trees, span)
             }
+            TAG_TEXT => {
+                let text = reader.text("text");
+                match build.text(text) {
+                    Some(tree) => tree,
+                    None => reader.fail(&format!("text that does not lex: `{}`", text)),
+                }
+            }
             other => reader.fail(&format!("unknown tag {}", other)),
         };
         current.push(tree);
@@ -369,37 +380,75 @@ struct CompilerTokens<'a> {
     spans: &'a [Span],
 }
 
-impl Build for CompilerTokens<'_> {
-    type Tree = TokenTree;
+/// A token, or the tokens of a text record: the compiler reads a text into a stream of its own,
+/// far more cheaply than it takes the same tokens one by one.
+enum Piece {
+    Tree(TokenTree),
+    Stream(TokenStream),
+}
 
-    fn ident(&mut self, text: &str, raw: bool, span: usize) -> TokenTree {
+/// The stream of `pieces` in their order: each run of trees one stream, then all joined.
+fn stream_of(pieces: Vec<Piece>) -> TokenStream {
+    let mut streams: Vec<TokenStream> = Vec::new();
+    let mut trees: Vec<TokenTree> = Vec::new();
+    for piece in pieces {
+        match piece {
+            Piece::Tree(tree) => trees.push(tree),
+            Piece::Stream(stream) => {
+                if !trees.is_empty() {
+                    streams.push(std::mem::take(&mut trees).into_iter().collect());
+                }
+                streams.push(stream);
+            }
+        }
+    }
+    if streams.is_empty() {
+        return trees.into_iter().collect();
+    }
+    if !trees.is_empty() {
+        streams.push(trees.into_iter().collect());
+    }
+    if streams.len() == 1 {
+        return streams.pop().expect("one stream");
+    }
+    streams.into_iter().collect()
+}
+
+impl Build for CompilerTokens<'_> {
+    type Tree = Piece;
+
+    fn ident(&mut self, text: &str, raw: bool, span: usize) -> Piece {
         let span = self.spans[span];
-        TokenTree::Ident(if raw {
+        Piece::Tree(TokenTree::Ident(if raw {
             Ident::new_raw(text, span)
         } else {
             Ident::new(text, span)
-        })
+        }))
     }
 
-    fn punct(&mut self, c: char, spacing: Spacing, span: usize) -> TokenTree {
+    fn punct(&mut self, c: char, spacing: Spacing, span: usize) -> Piece {
         let mut punct = Punct::new(c, spacing);
         punct.set_span(self.spans[span]);
-        TokenTree::Punct(punct)
+        Piece::Tree(TokenTree::Punct(punct))
     }
 
-    fn literal(&mut self, text: &str, span: usize) -> Option<TokenTree> {
+    fn literal(&mut self, text: &str, span: usize) -> Option<Piece> {
         let mut literal = match plain_literal(text) {
             Some(literal) => literal,
             None => text.parse::<Literal>().ok()?,
         };
         literal.set_span(self.spans[span]);
-        Some(TokenTree::Literal(literal))
+        Some(Piece::Tree(TokenTree::Literal(literal)))
     }
 
-    fn group(&mut self, delimiter: Delimiter, trees: Vec<TokenTree>, span: usize) -> TokenTree {
-        let mut group = Group::new(delimiter, trees.into_iter().collect());
+    fn group(&mut self, delimiter: Delimiter, pieces: Vec<Piece>, span: usize) -> Piece {
+        let mut group = Group::new(delimiter, stream_of(pieces));
         group.set_span(self.spans[span]);
-        TokenTree::Group(group)
+        Piece::Tree(TokenTree::Group(group))
+    }
+
+    fn text(&mut self, text: &str) -> Option<Piece> {
+        text.parse::<TokenStream>().ok().map(Piece::Stream)
     }
 }
 
@@ -462,373 +511,12 @@ fn is_plain(bytes: &[u8], start: usize, end: usize) -> bool {
     true
 }
 
-/// The compiler's tokens of the engine's output. Most of a derive's output is template text at
-/// the call site, and the compiler takes a run of such tokens far more cheaply as one text
-/// (`TokenStream::from_str`, one lexing pass on its side) than token by token: so every run of
-/// call-site tokens, whole groups included, goes as text, and only the tokens with a span of
-/// their own, the groups holding them and the invisible groups are built one by one. Tokens
-/// read from text at the call site are the tokens built at the call site: same spans, same
-/// kinds; a joint punctuation before anything but punctuation may come back alone, as the
-/// compiler marks it, which nothing reads.
 fn decode(buffer: &[u8], spans: &[Span]) -> TokenStream {
-    let textual = textual_groups(buffer, spans.len());
-    let mut reader = Reader {
+    stream_of(decode_with(
         buffer,
-        pos: 0,
-        span_count: spans.len(),
-    };
-    let mut tokens = CompilerTokens { spans };
-    let mut levels = vec![Level::new(Delimiter::None, 0)];
-    let mut next_group = 0usize;
-    while reader.pos < buffer.len() {
-        let start = reader.pos;
-        let tag = buffer[reader.pos];
-        reader.pos += 1;
-        let last = levels.len() - 1;
-        match tag {
-            TAG_IDENT | TAG_RAW_IDENT => {
-                let span = reader.span("an identifier span");
-                let text = reader.text("identifier");
-                let level = &mut levels[last];
-                if span == 0 {
-                    level.start_text(start);
-                    if tag == TAG_RAW_IDENT {
-                        level.write("r#", false);
-                        level.glue(text, false);
-                    } else {
-                        level.write(text, false);
-                    }
-                    level.end_text(reader.pos);
-                } else {
-                    level.end_run(buffer, &mut tokens);
-                    level.trees.push(tokens.ident(text, tag == TAG_RAW_IDENT, span));
-                }
-            }
-            TAG_PUNCT_ALONE | TAG_PUNCT_JOINT => {
-                let span = reader.span("a punctuation span");
-                let c = reader.byte("a punctuation character");
-                if !is_punct_char(c) {
-                    reader.fail(&format!("invalid punctuation character {:?}", c as char));
-                }
-                let joint = tag == TAG_PUNCT_JOINT;
-                let level = &mut levels[last];
-                if span == 0 && c != b'/' && c != b'\'' {
-                    level.start_text(start);
-                    level.write(punct_text(c), joint);
-                    level.end_text(reader.pos);
-                } else if span == 0 && c == b'\'' && joint && lifetime_name(&reader).is_some() {
-                    // A lifetime: the apostrophe and the name written together.
-                    level.start_text(start);
-                    level.write("'", true);
-                    reader.pos += 1;
-                    reader.span("an identifier span");
-                    let name = reader.text("identifier");
-                    level.glue(name, false);
-                    level.end_text(reader.pos);
-                } else {
-                    level.end_run(buffer, &mut tokens);
-                    let spacing = if joint { Spacing::Joint } else { Spacing::Alone };
-                    level.trees.push(tokens.punct(c as char, spacing, span));
-                }
-            }
-            TAG_LITERAL => {
-                let span = reader.span("a literal span");
-                let text = reader.text("literal");
-                let level = &mut levels[last];
-                if span == 0 && !text.starts_with('-') {
-                    level.start_text(start);
-                    level.write(text, false);
-                    level.end_text(reader.pos);
-                } else {
-                    level.end_run(buffer, &mut tokens);
-                    match tokens.literal(text, span) {
-                        Some(tree) => level.trees.push(tree),
-                        None => reader.fail(&format!("invalid literal `{}`", text)),
-                    }
-                }
-            }
-            TAG_GROUP_PARENTHESIS..=TAG_GROUP_NONE => {
-                let span = reader.span("a group span");
-                let delimiter = match tag {
-                    TAG_GROUP_PARENTHESIS => Delimiter::Parenthesis,
-                    TAG_GROUP_BRACE => Delimiter::Brace,
-                    TAG_GROUP_BRACKET => Delimiter::Bracket,
-                    _ => Delimiter::None,
-                };
-                let whole_text = textual[next_group];
-                next_group += 1;
-                let level = &mut levels[last];
-                if !level.text_delimiters.is_empty() || whole_text {
-                    level.start_text(start);
-                    level.write(open_text(delimiter), false);
-                    level.text_delimiters.push(delimiter);
-                } else {
-                    level.end_run(buffer, &mut tokens);
-                    levels.push(Level::new(delimiter, span));
-                }
-            }
-            TAG_GROUP_CLOSE => {
-                let level = &mut levels[last];
-                if let Some(delimiter) = level.text_delimiters.pop() {
-                    level.write(close_text(delimiter), false);
-                    level.end_text(reader.pos);
-                } else {
-                    if last == 0 {
-                        reader.fail("group close without an open group");
-                    }
-                    let mut level = levels.pop().expect("an open level");
-                    let stream = level.finish(buffer, &mut tokens);
-                    let mut group = Group::new(level.delimiter, stream);
-                    group.set_span(spans[level.span]);
-                    let outer = &mut levels[last - 1];
-                    outer.trees.push(TokenTree::Group(group));
-                }
-            }
-            other => reader.fail(&format!("unknown tag {}", other)),
-        }
-    }
-    if levels.len() > 1 || !levels[0].text_delimiters.is_empty() {
-        reader.fail("unterminated group");
-    }
-    let mut top = levels.pop().expect("the top level");
-    top.finish(buffer, &mut tokens)
-}
-
-/// The name of the call-site identifier record at the reader's position, if one is there: the
-/// name of a lifetime whose apostrophe was just read.
-fn lifetime_name<'a>(reader: &Reader<'a>) -> Option<&'a str> {
-    let mut ahead = Reader {
-        buffer: reader.buffer,
-        pos: reader.pos,
-        span_count: reader.span_count,
-    };
-    if ahead.pos >= ahead.buffer.len() || ahead.buffer[ahead.pos] != TAG_IDENT {
-        return None;
-    }
-    ahead.pos += 1;
-    if ahead.span("an identifier span") != 0 {
-        return None;
-    }
-    Some(ahead.text("identifier"))
-}
-
-/// For each group of the buffer, in the order they open, whether the whole group can go as text:
-/// a group at the call site, not invisible, whose tokens are all at the call site, with no
-/// literal written with a sign (text would read it as two tokens), no `/` (which text could
-/// join into a comment) and every apostrophe starting a lifetime. Reads the buffer as `decode`
-/// does, so a malformed buffer fails there, at the same record.
-fn textual_groups(buffer: &[u8], span_count: usize) -> Vec<bool> {
-    let mut reader = Reader {
-        buffer,
-        pos: 0,
-        span_count,
-    };
-    let mut textual = Vec::new();
-    // For each open group: its index in `textual` and whether it can go as text so far.
-    let mut open: Vec<(usize, bool)> = Vec::new();
-    while reader.pos < buffer.len() {
-        let tag = buffer[reader.pos];
-        reader.pos += 1;
-        let fits = match tag {
-            TAG_IDENT | TAG_RAW_IDENT => {
-                let span = reader.span("an identifier span");
-                reader.text("identifier");
-                span == 0
-            }
-            TAG_PUNCT_ALONE | TAG_PUNCT_JOINT => {
-                let span = reader.span("a punctuation span");
-                let c = reader.byte("a punctuation character");
-                if span != 0 || c == b'/' {
-                    false
-                } else if c == b'\'' {
-                    if tag == TAG_PUNCT_JOINT && lifetime_name(&reader).is_some() {
-                        reader.pos += 1;
-                        reader.span("an identifier span");
-                        reader.text("identifier");
-                        true
-                    } else {
-                        false
-                    }
-                } else {
-                    true
-                }
-            }
-            TAG_LITERAL => {
-                let span = reader.span("a literal span");
-                let text = reader.text("literal");
-                span == 0 && !text.starts_with('-')
-            }
-            TAG_GROUP_PARENTHESIS..=TAG_GROUP_NONE => {
-                let span = reader.span("a group span");
-                open.push((textual.len(), span == 0 && tag != TAG_GROUP_NONE));
-                textual.push(false);
-                continue;
-            }
-            TAG_GROUP_CLOSE => match open.pop() {
-                Some((index, fits)) => {
-                    textual[index] = fits;
-                    fits
-                }
-                None => reader.fail("group close without an open group"),
-            },
-            other => reader.fail(&format!("unknown tag {}", other)),
-        };
-        if !fits {
-            if let Some(group) = open.last_mut() {
-                group.1 = false;
-            }
-        }
-    }
-    textual
-}
-
-/// The trees of one group built token by token (or of the top level): runs of trees and of text
-/// in their order.
-struct Level {
-    delimiter: Delimiter,
-    span: usize,
-    streams: Vec<TokenStream>,
-    trees: Vec<TokenTree>,
-    text: String,
-    /// The last token written to `text` is joint punctuation: the next one follows unspaced.
-    joint: bool,
-    /// The delimiters of the groups open inside `text`.
-    text_delimiters: Vec<Delimiter>,
-    /// The buffer records that `text` was written from.
-    text_start: usize,
-    text_end: usize,
-}
-
-impl Level {
-    fn new(delimiter: Delimiter, span: usize) -> Level {
-        Level {
-            delimiter,
-            span,
-            streams: Vec::new(),
-            trees: Vec::new(),
-            text: String::with_capacity(4096),
-            joint: false,
-            text_delimiters: Vec::new(),
-            text_start: 0,
-            text_end: 0,
-        }
-    }
-
-    /// Before writing the record at `start` as text: the trees so far become a run of their own.
-    #[inline(always)]
-    fn start_text(&mut self, start: usize) {
-        if self.text.is_empty() {
-            if !self.trees.is_empty() {
-                let trees = std::mem::take(&mut self.trees);
-                self.streams.push(trees.into_iter().collect());
-            }
-            self.text_start = start;
-        }
-    }
-
-    #[inline(always)]
-    fn end_text(&mut self, end: usize) {
-        self.text_end = end;
-    }
-
-    /// Writes one token's text, spaced from the one before unless that one is joint.
-    #[inline(always)]
-    fn write(&mut self, text: &str, joint: bool) {
-        if !self.text.is_empty() && !self.joint {
-            self.text.push(' ');
-        }
-        self.text.push_str(text);
-        self.joint = joint;
-    }
-
-    /// Writes text that continues the token before it.
-    #[inline(always)]
-    fn glue(&mut self, text: &str, joint: bool) {
-        self.text.push_str(text);
-        self.joint = joint;
-    }
-
-    /// Before a tree built on its own: the text so far becomes a run of its own. Text that the
-    /// compiler would not take (nothing the engine writes) is built token by token instead.
-    fn end_run(&mut self, buffer: &[u8], tokens: &mut CompilerTokens) {
-        if self.text.is_empty() {
-            return;
-        }
-        if !self.text_delimiters.is_empty() {
-            panic!("tamro_derive bridge: a group written as text was left open");
-        }
-        let stream = match self.text.parse::<TokenStream>() {
-            Ok(stream) => stream,
-            Err(_) => decode_with(
-                &buffer[self.text_start..self.text_end],
-                tokens.spans.len(),
-                tokens,
-            )
-            .into_iter()
-            .collect(),
-        };
-        self.streams.push(stream);
-        self.text.clear();
-        self.joint = false;
-    }
-
-    fn finish(&mut self, buffer: &[u8], tokens: &mut CompilerTokens) -> TokenStream {
-        self.end_run(buffer, tokens);
-        if !self.trees.is_empty() {
-            let trees = std::mem::take(&mut self.trees);
-            self.streams.push(trees.into_iter().collect());
-        }
-        match self.streams.len() {
-            0 => TokenStream::new(),
-            1 => self.streams.pop().expect("one stream"),
-            _ => std::mem::take(&mut self.streams).into_iter().collect(),
-        }
-    }
-}
-
-fn punct_text(c: u8) -> &'static str {
-    match c {
-        b'=' => "=",
-        b'<' => "<",
-        b'>' => ">",
-        b'!' => "!",
-        b'~' => "~",
-        b'+' => "+",
-        b'-' => "-",
-        b'*' => "*",
-        b'/' => "/",
-        b'%' => "%",
-        b'^' => "^",
-        b'&' => "&",
-        b'|' => "|",
-        b'@' => "@",
-        b'.' => ".",
-        b',' => ",",
-        b';' => ";",
-        b':' => ":",
-        b'#' => "#",
-        b'$' => "$",
-        b'?' => "?",
-        _ => "'",
-    }
-}
-
-fn open_text(delimiter: Delimiter) -> &'static str {
-    match delimiter {
-        Delimiter::Parenthesis => "(",
-        Delimiter::Brace => "{",
-        Delimiter::Bracket => "[",
-        Delimiter::None => unreachable!("an invisible group is never text"),
-    }
-}
-
-fn close_text(delimiter: Delimiter) -> &'static str {
-    match delimiter {
-        Delimiter::Parenthesis => ")",
-        Delimiter::Brace => "}",
-        Delimiter::Bracket => "]",
-        Delimiter::None => unreachable!("an invisible group is never text"),
-    }
+        spans.len(),
+        &mut CompilerTokens { spans },
+    ))
 }
 
 #[cfg(test)]
@@ -857,6 +545,10 @@ mod tests {
         fn group(&mut self, delimiter: Delimiter, trees: Vec<String>, span: usize) -> String {
             format!("{:?}@{}[{}]", delimiter, span, trees.join(" "))
         }
+
+        fn text(&mut self, text: &str) -> Option<String> {
+            (text != "bad").then(|| format!("text `{}`", text))
+        }
     }
 
     fn decode_text(buffer: &[u8], span_count: usize) -> String {
@@ -873,12 +565,20 @@ mod tests {
             decode_text(&buffer, 301),
             "r#fn@1 Bracket@2[:+@300 1@0] a@3"
         );
+        // A text record between tokens, and inside a group.
+        let buffer = [11, 3, b'a', b' ', b'b', 6, 0, 11, 1, b'c', 10, 1, 1, 1, b'd'];
+        assert_eq!(
+            decode_text(&buffer, 2),
+            "text `a b` Parenthesis@0[text `c`] d@1"
+        );
     }
 
     #[test]
     fn malformed_output_panics_with_the_fault() {
         let cases: &[(&[u8], &str)] = &[
             (&[0], "unknown tag 0 at byte 1"),
+            (&[11, 3, b'b', b'a', b'd'], "text that does not lex: `bad` at byte 5"),
+            (&[11, 0], "empty text at byte 2"),
             (&[1], "truncated before an identifier span at byte 1"),
             (&[1, 0, 5, b'a'], "truncated inside identifier at byte 3"),
             (&[1, 0, 0], "empty identifier at byte 3"),
@@ -934,6 +634,9 @@ mod tests {
         }
         fn group(&mut self, _: Delimiter, trees: Vec<usize>, _: usize) -> usize {
             1 + trees.iter().sum::<usize>()
+        }
+        fn text(&mut self, _: &str) -> Option<usize> {
+            Some(1)
         }
     }
 }

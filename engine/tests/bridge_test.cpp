@@ -6,8 +6,10 @@
 
 #include "bridge/codec.hpp"
 #include "bridge/entry.hpp"
+#include "bridge_fixture.hpp"
 #include "internals/ctxt.hpp"
 #include "panic.hpp"
+#include "syntax/lexer.hpp"
 #include "syntax/tokens.hpp"
 
 using namespace tamro::syntax;
@@ -140,6 +142,80 @@ TEST(BridgeCodec, encode_writes_the_documented_format) {
                                      1,  3,    1,    'a'}));    // identifier
 }
 
+// A text record of `text`: its length in five bytes, as the encoder writes it.
+std::string text_record(std::string_view text) {
+  std::string out(1, '\x0B');
+  auto n = static_cast<std::uint32_t>(text.size());
+  for (int k = 0; k < 4; ++k, n >>= 7) out += static_cast<char>((n & 0x7F) | 0x80);
+  out += static_cast<char>(n);
+  out += text;
+  return out;
+}
+
+// The text of the text record at the start of `encoded`, or "" when it starts otherwise.
+std::string leading_text(const std::string& encoded) {
+  if (encoded.empty() || encoded[0] != 11) return "";
+  std::size_t at = 1;
+  std::uint32_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(encoded[at++]);
+    length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+    if ((b & 0x80) == 0) break;
+  }
+  return encoded.substr(at, length);
+}
+
+// Call-site tokens go as one text record, which lexes back to the same tokens.
+TEST(BridgeCodec, call_site_runs_go_as_text_that_lexes_back_to_the_same_tokens) {
+  const char* sources[] = {
+      "impl<'de> A<'de> for B where T: 'static { fn f(&self) -> u8 { x.0 ..= y; #[a] 1u8 } }",
+      "a::<b>::c => (d, [e; 2], {f}) && !g || h <<= 'x' ; \"s\" r#type $ @ ~ ? b\"\\x01\" 1.5e3",
+  };
+  for (const char* source : sources) {
+    LexResult lexed = lex(source, Span::call_site());
+    ASSERT_TRUE(lexed) << source;
+    const std::string encoded = encode_tokens(*lexed, true);
+    const std::string text = leading_text(encoded);
+    ASSERT_FALSE(text.empty()) << source;
+    EXPECT_EQ(encoded.size(), text.size() + 6) << "one record: " << source;
+    LexResult again = lex(text, Span::call_site());
+    ASSERT_TRUE(again) << text;
+    EXPECT_EQ(describe(*again), describe(*lexed)) << text;
+  }
+}
+
+// A token with a span of its own, and whatever text could not give back as it is (a literal
+// with a sign, a `/`, an invisible group, an apostrophe before no name), stays a record of its
+// own and splits the runs around it.
+TEST(BridgeCodec, tokens_text_cannot_carry_stay_records) {
+  TokenSequence inner;
+  inner.push_ident("c");
+  inner.push_ident("d", Span(5));
+  TokenSequence hidden;
+  hidden.push_ident("x");
+  TokenSequence s;
+  s.push_ident("a");
+  s.push_punct(':', Spacing::Joint);
+  s.push_punct(':');
+  s.push_ident("b");
+  s.push_group(Delimiter::Parenthesis, inner);
+  s.push_literal("-1");
+  s.push_punct('/');
+  s.push_group(Delimiter::None, hidden);
+  s.push_punct('\'', Spacing::Joint);
+  s.push_punct(',');
+  EXPECT_EQ(encode_tokens(s, true), text_record("a :: b") +           //
+                                        bytes({6, 0}) +               // the group holding `d`
+                                        text_record("c") +            //
+                                        bytes({1, 5, 1, 'd', 10}) +   // `d` at its own span; close
+                                        bytes({5, 0, 2, '-', '1'}) +  // -1
+                                        bytes({3, 0, '/'}) +          // /
+                                        bytes({9, 0}) +               // the invisible group
+                                        text_record("x") + bytes({10}) +
+                                        bytes({4, 0, '\''}) +  // an apostrophe before no name
+                                        text_record(","));
+}
+
 TEST(BridgeCodec, malformed_buffers_panic_with_the_fault) {
   struct Case {
     std::string buffer;
@@ -245,18 +321,19 @@ TEST(BridgeEntry, an_expansion_hands_back_a_decodable_buffer) {
     const Expansion e = expand(kind, encode_tokens(item));
     EXPECT_EQ(e.status, tamro_status_ok) << e.received.data;
     EXPECT_EQ(e.received.calls, 1);
-    EXPECT_NO_THROW(decode_tokens(e.received.data));
+    EXPECT_NO_THROW(tamro::test::decode_output(e.received.data));
   }
 }
 
 TEST(BridgeEntry, too_deep_input_becomes_a_compile_error_at_that_group) {
   const Expansion e = expand(tamro_derive_serialize, nested_parentheses(max_group_depth + 5));
   ASSERT_EQ(e.status, tamro_status_ok) << e.received.data;
-  const std::string text = to_text(decode_tokens(e.received.data).tokens);
+  const std::string text = to_text(tamro::test::decode_output(e.received.data).tokens);
   EXPECT_EQ(text,
             ":: core :: compile_error ! {\"token groups nested more than 1024 levels deep are not "
             "supported\"}");
-  EXPECT_NE(describe(decode_tokens(e.received.data).tokens).find("@24]"), std::string::npos);
+  EXPECT_NE(describe(tamro::test::decode_output(e.received.data).tokens).find("@24]"),
+            std::string::npos);
 }
 
 TEST(BridgeEntry, engine_failures_come_back_as_messages_never_as_exceptions) {

@@ -22,6 +22,7 @@
 
 #include "bridge/codec.hpp"
 #include "bridge/entry.hpp"
+#include "bridge_fixture.hpp"
 #include "lib.hpp"
 #include "panic.hpp"
 #include "syntax/ast.hpp"
@@ -985,7 +986,7 @@ std::string bridge_problem(std::uint32_t kind, const std::string& input) {
   // The span table holds every span of the input: anything beyond its largest is out of range.
   const std::string problem = guarded([&] {
     const std::uint32_t limit = max_span(tamro::bridge::decode_tokens(input).tokens);
-    const std::string p = output_problem(tamro::bridge::decode_tokens(result.bytes).tokens, limit);
+    const std::string p = output_problem(tamro::test::decode_output(result.bytes).tokens, limit);
     if (!p.empty()) tamro::panic(p);
   });
   return problem;

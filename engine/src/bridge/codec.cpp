@@ -29,6 +29,7 @@ enum Tag : std::uint8_t {
   tag_group_bracket = 8,
   tag_group_none = 9,
   tag_group_close = 10,
+  tag_text = 11,
 };
 
 constexpr std::string_view punct_chars = "=<>!~+-*/%^&|@.,;:#$?'";
@@ -245,7 +246,190 @@ DecodedBuffer decode_token_buffer(std::string_view buffer) {
   return decode(buffer, BufferOutput(buffer.size()));
 }
 
-std::string encode_tokens(const TokenSequence& tokens) {
+namespace {
+
+constexpr std::size_t no_group = static_cast<std::size_t>(-1);
+
+// How many tokens from `i` on go to the compiler as text together: one, two for a lifetime (the
+// apostrophe and the name), or none for a token that must be built on its own: one with a span
+// of its own, a literal written with a sign (text would read it as two tokens), a `/` (text
+// could join it into a comment) or an apostrophe starting no lifetime. Groups are judged apart.
+std::size_t text_width(const TokenSequence& seq, std::size_t i) {
+  const TokenTree& t = seq[i];
+  if (!t.span.is_call_site()) return 0;
+  switch (t.kind) {
+    case TokenKind::Ident: return 1;
+    case TokenKind::Literal: return t.text.empty() || t.text[0] == '-' ? 0 : 1;
+    case TokenKind::Punct:
+      if (t.punct == '/') return 0;
+      if (t.punct != '\'') return 1;
+      if (t.spacing == Spacing::Joint && i + 1 < seq.size() && seq[i + 1].is_ident() &&
+          seq[i + 1].span.is_call_site() &&
+          !(seq[i + 1].text.size() > 2 && seq[i + 1].text[0] == 'r' && seq[i + 1].text[1] == '#')) {
+        return 2;
+      }
+      return 0;
+    case TokenKind::Group: return 0;
+  }
+  return 0;
+}
+
+// For each group of `tokens`, in the order the encoder meets them, whether it goes whole as
+// text: at the call site, not invisible, and every token inside it does.
+std::vector<char> textual_groups(const TokenSequence& tokens) {
+  std::vector<char> textual;
+  struct Open {
+    const TokenSequence* seq;
+    std::size_t next;
+    std::size_t group;
+    bool fits;
+  };
+  std::vector<Open> open{{&tokens, 0, no_group, true}};
+  while (!open.empty()) {
+    Open& o = open.back();
+    if (o.next == o.seq->size()) {
+      const Open done = o;
+      open.pop_back();
+      if (done.group != no_group) {
+        textual[done.group] = done.fits;
+        if (!done.fits) open.back().fits = false;
+      }
+      continue;
+    }
+    const TokenTree& t = (*o.seq)[o.next];
+    if (t.is_group()) {
+      ++o.next;
+      const bool fits = t.span.is_call_site() && t.delimiter != Delimiter::None;
+      textual.push_back(0);
+      // `o` may dangle after this push; it is not used again in this iteration.
+      open.push_back({&t.stream, 0, textual.size() - 1, fits});
+      continue;
+    }
+    const std::size_t width = text_width(*o.seq, o.next);
+    if (width == 0) {
+      o.fits = false;
+      ++o.next;
+    } else {
+      o.next += width;
+    }
+  }
+  return textual;
+}
+
+const char* open_text(Delimiter d) {
+  return d == Delimiter::Parenthesis ? "(" : d == Delimiter::Brace ? "{" : "[";
+}
+const char* close_text(Delimiter d) {
+  return d == Delimiter::Parenthesis ? ")" : d == Delimiter::Brace ? "}" : "]";
+}
+
+// A run of tokens as the compiler's lexer reads them back, spaced except after joint punctuation
+// followed by punctuation and inside a lifetime, written straight into the encoder's buffer as one
+// text record. Its length goes in five bytes, written when the run ends (a padded varint: the
+// readers take any varint of up to five bytes).
+class TextRun {
+ public:
+  TextRun(std::string& out, char*& cursor, char*& limit)
+      : out_(out), cursor_(cursor), limit_(limit) {}
+
+  // The `width` tokens from `i` (a lifetime, or one token other than a group).
+  void token(const TokenSequence& seq, std::size_t i, std::size_t width) {
+    const TokenTree& t = seq[i];
+    if (t.kind == TokenKind::Punct) {
+      if (width == 2) {
+        put("'", false, true);
+        glue(seq[i + 1].text);
+        return;
+      }
+      put(std::string_view(&t.punct, 1), t.spacing == Spacing::Joint, true);
+      return;
+    }
+    put(t.text, false, false);
+  }
+  // The whole of `group`, which `textual_groups` found fit; `next_group` counts the groups in it.
+  void group(const TokenTree& group, std::size_t& next_group) {
+    struct Open {
+      const TokenSequence* seq;
+      std::size_t next;
+      Delimiter delimiter;
+    };
+    std::vector<Open> open{{&group.stream, 0, group.delimiter}};
+    put(open_text(group.delimiter), false, false);
+    while (!open.empty()) {
+      Open& o = open.back();
+      if (o.next == o.seq->size()) {
+        put(close_text(o.delimiter), false, false);
+        open.pop_back();
+        continue;
+      }
+      const TokenTree& t = (*o.seq)[o.next];
+      if (t.is_group()) {
+        ++o.next;
+        ++next_group;
+        put(open_text(t.delimiter), false, false);
+        open.push_back({&t.stream, 0, t.delimiter});
+        continue;
+      }
+      const std::size_t width = text_width(*o.seq, o.next);
+      token(*o.seq, o.next, width);
+      o.next += width;
+    }
+  }
+  // Ends the record, if a run is open.
+  void end() {
+    if (!open_) return;
+    const std::size_t length = static_cast<std::size_t>(cursor_ - out_.data()) - text_start_;
+    if (length > UINT32_MAX) panic("tamro_derive bridge: token text longer than 4 GiB");
+    auto value = static_cast<std::uint32_t>(length);
+    char* at = out_.data() + length_at_;
+    for (int k = 0; k < 4; ++k, value >>= 7) *at++ = static_cast<char>((value & 0x7F) | 0x80);
+    *at = static_cast<char>(value);
+    open_ = false;
+    joint_ = false;
+  }
+
+ private:
+  void room(std::size_t n) {
+    if (static_cast<std::size_t>(limit_ - cursor_) < n) grow(out_, cursor_, limit_, n);
+  }
+  // One token, spaced from the one before unless both are punctuation and that one is joint:
+  // the compiler's lexer joins only punctuation, and reads any joint punctuation before
+  // something else as alone.
+  void put(std::string_view s, bool joint, bool punct) {
+    room(s.size() + 1 + (open_ ? 0 : 1 + max_varint_size));
+    if (!open_) {
+      *cursor_++ = static_cast<char>(tag_text);
+      length_at_ = static_cast<std::size_t>(cursor_ - out_.data());
+      cursor_ += max_varint_size;
+      text_start_ = length_at_ + max_varint_size;
+      open_ = true;
+    } else if (!(joint_ && punct)) {
+      *cursor_++ = ' ';
+    }
+    std::memcpy(cursor_, s.data(), s.size());
+    cursor_ += s.size();
+    joint_ = joint;
+  }
+  // Text that continues the token before it (a lifetime's name after its apostrophe).
+  void glue(std::string_view s) {
+    room(s.size());
+    std::memcpy(cursor_, s.data(), s.size());
+    cursor_ += s.size();
+    joint_ = false;
+  }
+
+  std::string& out_;
+  char*& cursor_;
+  char*& limit_;
+  bool open_ = false;
+  bool joint_ = false;
+  std::size_t length_at_ = 0;
+  std::size_t text_start_ = 0;
+};
+
+}  // namespace
+
+std::string encode_tokens(const TokenSequence& tokens, bool text_runs) {
   // Written through a cursor into room made ahead, one token's worst case at a time: a
   // `push_back` per byte is a call per byte in the derive's unoptimised build.
   std::string out(tokens.size() * 8 + 64, '\0');
@@ -256,14 +440,34 @@ std::string encode_tokens(const TokenSequence& tokens) {
     std::size_t next;
   };
   std::vector<Level> levels{{&tokens, 0}};
+  const std::vector<char> textual = text_runs ? textual_groups(tokens) : std::vector<char>();
+  std::size_t next_group = 0;
+  TextRun run(out, cursor, limit);
+  const auto flush = [&] { run.end(); };
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.next == level.stream->size()) {
+      flush();
       levels.pop_back();
       if (levels.empty()) break;
       if (cursor == limit) grow(out, cursor, limit, 1);
       *cursor++ = static_cast<char>(tag_group_close);
       continue;
+    }
+    if (text_runs) {
+      const TokenSequence& seq = *level.stream;
+      if (seq[level.next].is_group()) {
+        if (textual[next_group]) {
+          ++next_group;
+          run.group(seq[level.next++], next_group);
+          continue;
+        }
+      } else if (const std::size_t width = text_width(seq, level.next)) {
+        run.token(seq, level.next, width);
+        level.next += width;
+        continue;
+      }
+      flush();
     }
     const TokenTree& t = (*level.stream)[level.next++];
     // A tag, two varints and the text.
@@ -293,6 +497,7 @@ std::string encode_tokens(const TokenSequence& tokens) {
         *cursor++ =
             static_cast<char>(tag_group_parenthesis + static_cast<std::uint8_t>(t.delimiter));
         cursor = write_varint(cursor, t.span.index());
+        if (text_runs) ++next_group;
         // `level` may dangle after this push; it is not used again in this iteration.
         levels.push_back({&t.stream, 0});
         break;

@@ -11,6 +11,7 @@
 //   tag 5      literal           span text        (the literal's exact source text)
 //   tag 6..9   group open        span             (parenthesis, brace, bracket, none)
 //   tag 10     group close
+//   tag 11     text              text             (output only: call-site tokens as source text)
 //   span       = varint          index into the caller's span table, 0 = call site
 //   text       = varint length, then that many UTF-8 bytes
 //   varint     = unsigned LEB128, at most 32 bits
@@ -49,7 +50,10 @@ DecodedInput decode_tokens(std::string_view buffer);
 // is read only by the parser.
 DecodedBuffer decode_token_buffer(std::string_view buffer);
 
-// Encodes `tokens` for the Rust half; never recurses, whatever the depth.
-std::string encode_tokens(const syntax::TokenSequence& tokens);
+// Encodes `tokens` for the Rust half; never recurses, whatever the depth. With `text_runs`, every
+// run of call-site tokens that the compiler's lexer reads back as the same tokens (whole groups
+// included) is one text record instead of a record a token: the compiler takes text far more
+// cheaply than tokens one by one.
+std::string encode_tokens(const syntax::TokenSequence& tokens, bool text_runs = false);
 
 }  // namespace tamro::bridge

@@ -36,7 +36,7 @@ std::string expand(void* context) {
   } else {
     output = derive_deserialize_from_buffer(decoded.tokens);
   }
-  return encode_tokens(output);
+  return encode_tokens(output, /*text_runs=*/true);
 }
 
 void send(tamro_engine_sink sink, void* context, std::string_view bytes) noexcept {
