@@ -282,7 +282,11 @@ class Lexer {
   Result<typename Output::Tokens, LexError> run() {
     if (s_.size() > UINT32_MAX) return LexError{"text too long to lex", 0};
     const std::size_t n = s_.size();
-    while (i_ < n) {
+    while (true) {
+      // Whitespace is skipped here rather than as a step of its own: a call per run of spaces
+      // was a good part of lexing in the derive's build, which makes every call out of line.
+      while (i_ < n && is_ascii_whitespace(s_[i_])) ++i_;
+      if (i_ == n) break;
       if (!step()) return std::move(error_);
     }
     if (stack_.size() > 1) {
@@ -308,7 +312,7 @@ class Lexer {
     return false;
   }
 
-  char at(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
+  TAMRO_HOT_INLINE char at(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
 
   TAMRO_HOT_INLINE void emit_ident(std::size_t start, std::size_t end) {
     out_.text(TokenKind::Ident, start, end);
@@ -323,17 +327,10 @@ class Lexer {
     stack_.pop_back();
   }
 
+  // One token or comment from `i_`, which is past any whitespace.
   bool step() {
     const char c = s_[i_];
     switch (c) {
-      case ' ':
-      case '\t':
-      case '\n':
-      case '\r':
-      case '\v':
-      case '\f': do { ++i_;
-        } while (i_ < s_.size() && is_ascii_whitespace(s_[i_]));
-        return true;
       case '(': return open(Delimiter::Parenthesis);
       case '[': return open(Delimiter::Bracket);
       case '{': return open(Delimiter::Brace);
@@ -417,7 +414,7 @@ class Lexer {
     return true;
   }
 
-  bool identifier() {
+  TAMRO_HOT_INLINE bool identifier() {
     const std::size_t start = i_;
     // ASCII names here; the full rules of `identifier_end` for the rest.
     const char* const p = s_.data();
@@ -490,7 +487,7 @@ class Lexer {
     return literal();
   }
 
-  bool punct() {
+  TAMRO_HOT_INLINE bool punct() {
     const char c = s_[i_++];
     Spacing spacing = Spacing::Alone;
     const char next = at(i_);
