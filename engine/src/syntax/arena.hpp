@@ -26,7 +26,7 @@ class Arena {
   ~Arena();
 
   // `size` bytes aligned for any node (`alignof(std::max_align_t)` at most).
-  void* allocate(std::size_t size, std::size_t align) {
+  TAMRO_HOT_INLINE void* allocate(std::size_t size, std::size_t align) {
     const std::size_t pad = (align - reinterpret_cast<std::size_t>(next_)) & (align - 1);
     if (size + pad > static_cast<std::size_t>(end_ - next_)) return allocate_slow(size, align);
     char* p = next_ + pad;
