@@ -70,8 +70,10 @@ class Punct {
   static constexpr unsigned length_mask = 3;
   TAMRO_HOT_INLINE static constexpr unsigned joint_bit(std::size_t i) { return 4u << i; }
 
-  std::array<Span, 3> spans_{};
-  std::array<char, 3> chars_{};
+  // Plain arrays: the derive's build calls `std::array`'s subscript out of line, and every
+  // punctuation token the parser takes is written through it.
+  Span spans_[3]{};
+  char chars_[3]{};
   std::uint8_t bits_ = 0;  // the length, then one joint flag per character
 };
 

@@ -56,8 +56,16 @@ TAMRO_HOT_INLINE constexpr bool is_ascii_ident_continue(unsigned char c) {
   return ascii_ident_continue[c];
 }
 
+// By byte, for the same reason as the identifier characters.
+constexpr auto ascii_whitespace = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 TAMRO_HOT_INLINE constexpr bool is_ascii_whitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  return ascii_whitespace[static_cast<unsigned char>(c)];
 }
 
 // Non-ASCII characters the compiler skips as whitespace.
@@ -282,11 +290,14 @@ class Lexer {
   Result<typename Output::Tokens, LexError> run() {
     if (s_.size() > UINT32_MAX) return LexError{"text too long to lex", 0};
     const std::size_t n = s_.size();
+    const char* const p = s_.data();
     while (true) {
       // Whitespace is skipped here rather than as a step of its own: a call per run of spaces
       // was a good part of lexing in the derive's build, which makes every call out of line.
-      while (i_ < n && is_ascii_whitespace(s_[i_])) ++i_;
-      if (i_ == n) break;
+      std::size_t i = i_;
+      while (i < n && is_ascii_whitespace(p[i])) ++i;
+      i_ = i;
+      if (i == n) break;
       if (!step()) return std::move(error_);
     }
     if (stack_.size() > 1) {
