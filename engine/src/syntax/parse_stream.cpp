@@ -337,8 +337,7 @@ std::optional<CompileError> ParseStream::expect_end() const {
 }
 
 std::optional<CompileError> ParseStream::enter() {
-  if (depth_ >= max_nesting_depth) return error("nesting too deep");
-  ++depth_;
+  if (!try_enter()) return error("nesting too deep");
   return std::nullopt;
 }
 

@@ -151,7 +151,13 @@ class ParseStream {
   // `max_nesting_depth`; `leave()` undoes one successful `enter()`. Streams over inner groups
   // start at the depth of the stream they came from.
   std::optional<CompileError> enter();
-  void leave() { --depth_; }
+  // `enter()` without the error: false, and no change, at the deepest level.
+  TAMRO_HOT_INLINE bool try_enter() {
+    if (depth_ >= max_nesting_depth) return false;
+    ++depth_;
+    return true;
+  }
+  TAMRO_HOT_INLINE void leave() { --depth_; }
   int depth() const { return depth_; }
 
   // Where the nodes parsed from this stream keep their lists and boxes: the arena of the item
