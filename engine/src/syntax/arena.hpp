@@ -26,7 +26,7 @@ class Arena {
   ~Arena();
 
   // `size` bytes aligned for any node (`alignof(std::max_align_t)` at most).
-  void* allocate(std::size_t size, std::size_t align) {
+  TAMRO_HOT_INLINE void* allocate(std::size_t size, std::size_t align) {
     const std::size_t pad = (align - reinterpret_cast<std::size_t>(next_)) & (align - 1);
     if (size + pad > static_cast<std::size_t>(end_ - next_)) return allocate_slow(size, align);
     char* p = next_ + pad;
@@ -152,7 +152,15 @@ class NodeList {
   }
   // Room for `count` items in all.
   TAMRO_HOT_INLINE void reserve(std::size_t count) {
-    if (count > capacity_) move_to(allocate(count), count);
+    if (count <= capacity_) return;
+    // The usual case, the first room of a list of the tree, taken from its arena inline: the
+    // parser reserves for nearly every list it starts.
+    if (data_ == nullptr && arena_ != nullptr && count <= UINT32_MAX) {
+      data_ = static_cast<T*>(arena_->allocate(count * sizeof(T), alignof(T)));
+      capacity_ = static_cast<std::uint32_t>(count);
+      return;
+    }
+    move_to(allocate(count), count);
   }
   // Removes `[first, last)`, moving the items after it forward.
   T* erase(const T* first, const T* last) {

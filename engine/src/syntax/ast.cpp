@@ -22,9 +22,7 @@ std::string Punct::text() const {
   return out;
 }
 
-bool Punct::is(std::string_view text) const {
-  return std::string_view(chars_.data(), size()) == text;
-}
+bool Punct::is(std::string_view text) const { return std::string_view(chars_, size()) == text; }
 
 LifetimeName LifetimeName::from_text(std::string_view text, Span span) {
   if (!text.empty() && text.front() == '\'') text.remove_prefix(1);

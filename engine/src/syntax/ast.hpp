@@ -70,8 +70,10 @@ class Punct {
   static constexpr unsigned length_mask = 3;
   TAMRO_HOT_INLINE static constexpr unsigned joint_bit(std::size_t i) { return 4u << i; }
 
-  std::array<Span, 3> spans_{};
-  std::array<char, 3> chars_{};
+  // Plain arrays: the derive's build calls `std::array`'s subscript out of line, and every
+  // punctuation token the parser takes is written through it.
+  Span spans_[3]{};
+  char chars_[3]{};
   std::uint8_t bits_ = 0;  // the length, then one joint flag per character
 };
 
@@ -104,12 +106,16 @@ class Boxed {
   // The node moved into storage of `arena` (the heap when null).
   Boxed(Arena* arena, T&& value);
   Boxed(const Boxed& other);
-  Boxed(Boxed&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
+  // Inline, with the test for an empty box, for the same reason as `Punctuated`'s moves: most
+  // optional parts of a node are empty, and each would cost the derive's build two calls.
+  TAMRO_HOT_INLINE Boxed(Boxed&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
   Boxed& operator=(const Boxed& other);
   Boxed& operator=(Boxed&& other) noexcept;
   Boxed& operator=(const T& value);
   Boxed& operator=(T&& value);
-  ~Boxed();
+  TAMRO_HOT_INLINE ~Boxed() {
+    if (bits_ != 0) release(bits_);
+  }
 
   explicit operator bool() const { return bits_ != 0; }
   T& operator*() { return *get(); }
@@ -178,10 +184,6 @@ Boxed<T>& Boxed<T>::operator=(T&& value) {
   return *this;
 }
 template <class T>
-Boxed<T>::~Boxed() {
-  release(bits_);
-}
-template <class T>
 void Boxed<T>::reset() {
   release(bits_);
   bits_ = 0;
@@ -204,6 +206,21 @@ template <class T, Separator Sep = Separator::Comma>
 struct Punctuated {
   NodeList<T> items;
   NodeList<Punct> separators;
+
+  // Spelled out to force them inline: every path and bound moves its list a few times on the
+  // way into its node, and the derive's build would make each implicit move and destruction a
+  // call of its own.
+  Punctuated() = default;
+  Punctuated(const Punctuated&) = default;
+  Punctuated& operator=(const Punctuated&) = default;
+  TAMRO_HOT_INLINE Punctuated(Punctuated&& other) noexcept
+      : items(std::move(other.items)), separators(std::move(other.separators)) {}
+  TAMRO_HOT_INLINE Punctuated& operator=(Punctuated&& other) noexcept {
+    items = std::move(other.items);
+    separators = std::move(other.separators);
+    return *this;
+  }
+  TAMRO_HOT_INLINE ~Punctuated() {}
 
   bool empty() const { return items.empty(); }
   std::size_t size() const { return items.size(); }

@@ -39,7 +39,6 @@ std::optional<CompileError> walk_attribute_args(const Attribute& attribute,
 
 // The same walk over a nested list: the current token of `input` must be a parenthesised group
 // ("expected parentheses" otherwise); the group is consumed and its items walked.
-std::optional<CompileError> walk_nested_args(ParseStream& input,
-                                             NestedAttributeCallback callback);
+std::optional<CompileError> walk_nested_args(ParseStream& input, NestedAttributeCallback callback);
 
 }  // namespace tamro::syntax

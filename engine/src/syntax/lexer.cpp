@@ -56,8 +56,16 @@ TAMRO_HOT_INLINE constexpr bool is_ascii_ident_continue(unsigned char c) {
   return ascii_ident_continue[c];
 }
 
+// By byte, for the same reason as the identifier characters.
+constexpr auto ascii_whitespace = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 TAMRO_HOT_INLINE constexpr bool is_ascii_whitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  return ascii_whitespace[static_cast<unsigned char>(c)];
 }
 
 // Non-ASCII characters the compiler skips as whitespace.
@@ -282,7 +290,14 @@ class Lexer {
   Result<typename Output::Tokens, LexError> run() {
     if (s_.size() > UINT32_MAX) return LexError{"text too long to lex", 0};
     const std::size_t n = s_.size();
-    while (i_ < n) {
+    const char* const p = s_.data();
+    while (true) {
+      // Whitespace is skipped here rather than as a step of its own: a call per run of spaces
+      // was a good part of lexing in the derive's build, which makes every call out of line.
+      std::size_t i = i_;
+      while (i < n && is_ascii_whitespace(p[i])) ++i;
+      i_ = i;
+      if (i == n) break;
       if (!step()) return std::move(error_);
     }
     if (stack_.size() > 1) {
@@ -308,7 +323,7 @@ class Lexer {
     return false;
   }
 
-  char at(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
+  TAMRO_HOT_INLINE char at(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
 
   TAMRO_HOT_INLINE void emit_ident(std::size_t start, std::size_t end) {
     out_.text(TokenKind::Ident, start, end);
@@ -323,17 +338,10 @@ class Lexer {
     stack_.pop_back();
   }
 
+  // One token or comment from `i_`, which is past any whitespace.
   bool step() {
     const char c = s_[i_];
     switch (c) {
-      case ' ':
-      case '\t':
-      case '\n':
-      case '\r':
-      case '\v':
-      case '\f': do { ++i_;
-        } while (i_ < s_.size() && is_ascii_whitespace(s_[i_]));
-        return true;
       case '(': return open(Delimiter::Parenthesis);
       case '[': return open(Delimiter::Bracket);
       case '{': return open(Delimiter::Brace);
@@ -417,7 +425,7 @@ class Lexer {
     return true;
   }
 
-  bool identifier() {
+  TAMRO_HOT_INLINE bool identifier() {
     const std::size_t start = i_;
     // ASCII names here; the full rules of `identifier_end` for the rest.
     const char* const p = s_.data();
@@ -490,7 +498,7 @@ class Lexer {
     return literal();
   }
 
-  bool punct() {
+  TAMRO_HOT_INLINE bool punct() {
     const char c = s_[i_++];
     Spacing spacing = Spacing::Alone;
     const char next = at(i_);

@@ -393,10 +393,11 @@ class Scanner {
     const std::size_t n = s_.size();
     ++i;
     while (true) {
-      if (out_ == nullptr) {
-        // Validating only: skip the bytes that need no attention in one tight loop.
-        while (i < n && is_plain_string_byte(static_cast<unsigned char>(s_[i]))) ++i;
-      }
+      // The bytes that need no attention in one tight loop, and kept as one run when decoding
+      // (a doc comment's text is decoded whole, and a call per byte was most of parsing it).
+      const std::size_t run = i;
+      while (i < n && is_plain_string_byte(static_cast<unsigned char>(s_[i]))) ++i;
+      if (i > run) emit(s_.substr(run, i - run));
       if (i >= n) return fail(unterminated_message(q), start_);
       const unsigned char c = static_cast<unsigned char>(s_[i]);
       if (c == '"') {

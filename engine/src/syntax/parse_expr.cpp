@@ -323,7 +323,7 @@ Result<SyntaxExpr> postfix_of(ParseStream& in) {
 
 Result<SyntaxExpr> unary_of(ParseStream& in) {
   Nesting nesting(in);
-  if (nesting.failed()) return *nesting.failed();
+  if (nesting.failed()) return nesting.error();
   if (peek_char(in, '&') && !in.peek_punct("&=")) {
     ExprReference ref;
     ref.ampersand = take_first_char(in);
@@ -360,7 +360,7 @@ Result<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
     if (op == nullptr || op->precedence < min_precedence) return lhs;
     Punct punct = *in.consume_punct(op->text);
     Nesting nesting(in);
-    if (nesting.failed()) return *nesting.failed();
+    if (nesting.failed()) return nesting.error();
     TRY(rhs, assoc_of(in, op->precedence + 1));
     lhs = SyntaxExpr{ExprBinary{boxed(in, std::move(lhs)), punct, boxed(in, std::move(*rhs))}};
   }
@@ -381,7 +381,7 @@ namespace parse_support {
 
 Result<SyntaxExpr> parse_const_value(ParseStream& in) {
   Nesting nesting(in);
-  if (nesting.failed()) return *nesting.failed();
+  if (nesting.failed()) return nesting.error();
   if (in.peek_punct("-")) {
     Punct minus = *in.consume_punct("-");
     const FlatToken* t = in.peek();
@@ -406,7 +406,7 @@ Result<SyntaxExpr> parse_const_value(ParseStream& in) {
 
 Result<SyntaxExpr> ParseStream::parse_expr() {
   Nesting nesting(*this);
-  if (nesting.failed()) return *nesting.failed();
+  if (nesting.failed()) return nesting.error();
   if (peek_range(*this)) {
     ExprRange range;
     range.limits = *consume_punct(peek_punct("..=") ? "..=" : "..");

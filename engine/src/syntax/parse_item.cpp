@@ -222,8 +222,9 @@ Result<Visibility> ParseStream::parse_visibility() {
   const FlatToken* g = peek();
   if (g != nullptr && g->is_group(Delimiter::Parenthesis) && g->children() > 0) {
     const FlatToken& first = records_[pos_ + 1];
-    const bool scope_word = g->children() == 1 && (first.is_ident("crate") ||
-                                                 first.is_ident("self") || first.is_ident("super"));
+    const bool scope_word =
+        g->children() == 1 &&
+        (first.is_ident("crate") || first.is_ident("self") || first.is_ident("super"));
     if (scope_word || first.is_ident("in")) {
       TRY(group, parse_group(Delimiter::Parenthesis));
       VisRestricted restricted;

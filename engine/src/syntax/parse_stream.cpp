@@ -20,15 +20,6 @@ Span last_token_span(const TokenBuffer& tokens) {
   return last;
 }
 
-bool chars_match(const ParseStream& input, std::string_view op) {
-  for (std::size_t i = 0; i < op.size(); ++i) {
-    const FlatToken* t = input.peek(i);
-    if (t == nullptr || !t->is_punct(op[i])) return false;
-    if (i + 1 < op.size() && t->spacing != Spacing::Joint) return false;
-  }
-  return true;
-}
-
 // The text in backquotes, as messages name tokens. Appended piece by piece: GCC 12 misreads the
 // inlined insert of `"`" + std::string(text)` at -O3 as an overlapping copy (-Wrestrict).
 std::string backquoted(std::string_view text) {
@@ -238,7 +229,13 @@ bool ParseStream::punct_matches(std::string_view op) const {
   const FlatToken* t = peek();
   if (op.size() == 1)
     return t->spacing == Spacing::Alone || op[0] == '\'' || operator_length(*this) == 1;
-  return chars_match(*this, op) && operator_length(*this) == op.size();
+  // A punctuation token is one record, so the characters after `t` are the records after it;
+  // walking them directly spares the derive's build a look-ahead loop per character.
+  for (std::size_t i = 1; i < op.size(); ++i) {
+    if (t[i - 1].spacing != Spacing::Joint || pos_ + i >= end_ || !t[i].is_punct(op[i]))
+      return false;
+  }
+  return operator_length(*this) == op.size();
 }
 
 bool ParseStream::peek_lifetime() const {
@@ -340,8 +337,7 @@ std::optional<CompileError> ParseStream::expect_end() const {
 }
 
 std::optional<CompileError> ParseStream::enter() {
-  if (depth_ >= max_nesting_depth) return error("nesting too deep");
-  ++depth_;
+  if (!try_enter()) return error("nesting too deep");
   return std::nullopt;
 }
 

@@ -55,18 +55,23 @@ ListCapacity list_capacity(const ParseStream& input);
 // Holds one level of nesting of a stream for the duration of a recursive parse.
 class Nesting {
  public:
-  explicit Nesting(ParseStream& input) : input_(input), error_(input.enter()) {}
+  // Inline, on the depth alone, and the error made only when it is needed: every level of every
+  // type and expression passes here, and the derive's build paid calls for an optional error's
+  // making, testing and destruction on each.
+  TAMRO_HOT_INLINE explicit Nesting(ParseStream& input)
+      : input_(input), entered_(input.try_enter()) {}
   Nesting(const Nesting&) = delete;
   Nesting& operator=(const Nesting&) = delete;
-  ~Nesting() {
-    if (!error_) input_.leave();
+  TAMRO_HOT_INLINE ~Nesting() {
+    if (entered_) input_.leave();
   }
-  // The "nesting too deep" error when the level could not be entered.
-  const std::optional<CompileError>& failed() const { return error_; }
+  // True when the level could not be entered; `error()` is then "nesting too deep" here.
+  TAMRO_HOT_INLINE bool failed() const { return !entered_; }
+  CompileError error() const { return input_.error("nesting too deep"); }
 
  private:
   ParseStream& input_;
-  std::optional<CompileError> error_;
+  bool entered_;
 };
 
 // Levels that a loop adds to the tree it builds: each operator of `a + b + c` or `x.0[1](2)`

@@ -53,7 +53,7 @@ std::optional<CompileError> generic_argument_into(ParseStream& in, GenericArgume
 // built in its box rather than moved there.
 std::optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBracketedArgs& args) {
   Nesting nesting(in);
-  if (nesting.failed()) return *nesting.failed();
+  if (nesting.failed()) return nesting.error();
   args.turbofish = in.consume_punct("::");
   if (!peek_char(in, '<')) return in.expected("`<`");
   args.lt = take_first_char(in);
@@ -86,7 +86,9 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
     const FlatToken* next = in.peek(1);
     reserve(in, segments, next != nullptr && next->is_punct(':') ? 4 : 1);
   }
-  PathSegment& segment = segments.emplace_back(PathSegment{Identifier(in.shared_text(*t), t->span), {}});
+  // Made empty in place and then named: a segment built aside costs a move and a destruction.
+  PathSegment& segment = segments.emplace_back();
+  segment.ident = Identifier(in.shared_text(*t), t->span);
   in.advance();
   if (style == PathStyle::Mod) return std::nullopt;
   if (in.peek_punct("::") && peek_char(
@@ -155,7 +157,7 @@ Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
     return result;
   }
   Nesting nesting(in);
-  if (nesting.failed()) return *nesting.failed();
+  if (nesting.failed()) return nesting.error();
   QSelf qself;
   qself.lt = take_first_char(in);
   TRY(self_type, in.parse_type());
@@ -213,7 +215,8 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
           return a.peek_punct(":");
         }()) {
       inner.advance();
-      name = BareFnArgName{Identifier(inner.shared_text(*first), first->span), *inner.consume_punct(":")};
+      name = BareFnArgName{Identifier(inner.shared_text(*first), first->span),
+                           *inner.consume_punct(":")};
     }
     if (inner.peek_punct("...")) {
       BareVariadic variadic{std::move(*attrs), std::move(name), *inner.consume_punct("..."),
@@ -316,7 +319,7 @@ std::optional<CompileError> path_type_into(ParseStream& in, bool allow_plus, Syn
 
 Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
   Nesting nesting(in);
-  if (nesting.failed()) return *nesting.failed();
+  if (nesting.failed()) return nesting.error();
   const FlatToken* t = in.peek();
   if (t == nullptr) return in.expected("type");
   if (t->is_group()) {
@@ -414,7 +417,7 @@ std::optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxTy
   const FlatToken* t = in.peek();
   if (t != nullptr && t->is_ident() && !is_keyword(t->text()) && !t->is_ident("_")) {
     Nesting nesting(in);
-    if (nesting.failed()) return *nesting.failed();
+    if (nesting.failed()) return nesting.error();
     return path_type_into(in, allow_plus, out);
   }
   TRY(ty, type_of(in, allow_plus));
@@ -533,7 +536,7 @@ Result<SyntaxType> ParseStream::parse_type_without_plus() { return type_of(*this
 
 Result<SyntaxPath> ParseStream::parse_path() {
   Nesting nesting(*this);
-  if (nesting.failed()) return *nesting.failed();
+  if (nesting.failed()) return nesting.error();
   return path_of(*this, PathStyle::Type);
 }
 
@@ -541,7 +544,7 @@ Result<SyntaxPath> ParseStream::parse_mod_path() { return path_of(*this, PathSty
 
 Result<ExpressionPath> ParseStream::parse_expression_path() {
   Nesting nesting(*this);
-  if (nesting.failed()) return *nesting.failed();
+  if (nesting.failed()) return nesting.error();
   TRY(qpath, qualified_path_of(*this, PathStyle::Expression));
   return ExpressionPath{std::move(qpath->qself), std::move(qpath->path)};
 }
@@ -554,7 +557,7 @@ Result<AngleBracketedArgs> ParseStream::parse_angle_bracketed_args() {
 
 Result<TypeParamBound> ParseStream::parse_bound() {
   Nesting nesting(*this);
-  if (nesting.failed()) return *nesting.failed();
+  if (nesting.failed()) return nesting.error();
   if (peek_lifetime()) return TypeParamBound{*parse_lifetime()};
   if (peek_ident("use") && [&] {
         ParseStream a = *this;

@@ -78,9 +78,11 @@ class ParseStream {
   // character but the last joint with the next). The match is exact: `=` is not the start of
   // `==` or `=>`, `:` not the start of `::`. `'` is the start of a lifetime.
   TAMRO_HOT_INLINE bool peek_punct(std::string_view op) const {
-    // Most tests fail on the first character; only a match needs the look at what follows.
+    // Most tests fail on the first character; only a match needs the look at what follows, and
+    // a one-character operator followed by space needs none.
     const FlatToken* t = peek();
-    return t != nullptr && t->is_punct(op[0]) && punct_matches(op);
+    return t != nullptr && t->is_punct(op[0]) &&
+           ((op.size() == 1 && t->spacing == Spacing::Alone) || punct_matches(op));
   }
   TAMRO_HOT_INLINE bool peek_ident() const {  // any identifier, keywords included
     const FlatToken* t = peek();
@@ -151,7 +153,13 @@ class ParseStream {
   // `max_nesting_depth`; `leave()` undoes one successful `enter()`. Streams over inner groups
   // start at the depth of the stream they came from.
   std::optional<CompileError> enter();
-  void leave() { --depth_; }
+  // `enter()` without the error: false, and no change, at the deepest level.
+  TAMRO_HOT_INLINE bool try_enter() {
+    if (depth_ >= max_nesting_depth) return false;
+    ++depth_;
+    return true;
+  }
+  TAMRO_HOT_INLINE void leave() { --depth_; }
   int depth() const { return depth_; }
 
   // Where the nodes parsed from this stream keep their lists and boxes: the arena of the item

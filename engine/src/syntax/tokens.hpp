@@ -135,6 +135,22 @@ class Identifier {
   Identifier(std::string_view text, Span span) : text_(text), span_(span) {}
   Identifier(const char* text, Span span) : text_(std::string_view(text)), span_(span) {}
   Identifier(TokenText text, Span span) : text_(std::move(text)), span_(span) {}
+  // Spelled out to force them inline: every node holds identifiers, and the derive's build
+  // would make each implicit copy, move and destruction of one a call.
+  TAMRO_HOT_INLINE Identifier(const Identifier& other) = default;
+  TAMRO_HOT_INLINE Identifier(Identifier&& other) noexcept
+      : text_(std::move(other.text_)), span_(other.span_) {}
+  TAMRO_HOT_INLINE Identifier& operator=(const Identifier& other) {
+    text_ = other.text_;
+    span_ = other.span_;
+    return *this;
+  }
+  TAMRO_HOT_INLINE Identifier& operator=(Identifier&& other) noexcept {
+    text_ = std::move(other.text_);
+    span_ = other.span_;
+    return *this;
+  }
+  TAMRO_HOT_INLINE ~Identifier() {}
 
   const TokenText& text() const { return text_; }
   bool is_raw() const { return text_.size() > 2 && text_[0] == 'r' && text_[1] == '#'; }
