@@ -566,7 +566,9 @@ mod tests {
             "r#fn@1 Bracket@2[:+@300 1@0] a@3"
         );
         // A text record between tokens, and inside a group.
-        let buffer = [11, 3, b'a', b' ', b'b', 6, 0, 11, 1, b'c', 10, 1, 1, 1, b'd'];
+        let buffer = [
+            11, 3, b'a', b' ', b'b', 6, 0, 11, 1, b'c', 10, 1, 1, 1, b'd',
+        ];
         assert_eq!(
             decode_text(&buffer, 2),
             "text `a b` Parenthesis@0[text `c`] d@1"
@@ -577,7 +579,10 @@ mod tests {
     fn malformed_output_panics_with_the_fault() {
         let cases: &[(&[u8], &str)] = &[
             (&[0], "unknown tag 0 at byte 1"),
-            (&[11, 3, b'b', b'a', b'd'], "text that does not lex: `bad` at byte 5"),
+            (
+                &[11, 3, b'b', b'a', b'd'],
+                "text that does not lex: `bad` at byte 5",
+            ),
             (&[11, 0], "empty text at byte 2"),
             (&[1], "truncated before an identifier span at byte 1"),
             (&[1, 0, 5, b'a'], "truncated inside identifier at byte 3"),
