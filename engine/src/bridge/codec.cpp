@@ -254,7 +254,7 @@ constexpr std::size_t no_group = static_cast<std::size_t>(-1);
 // apostrophe and the name), or none for a token that must be built on its own: one with a span
 // of its own, a literal written with a sign (text would read it as two tokens), a `/` (text
 // could join it into a comment) or an apostrophe starting no lifetime. Groups are judged apart.
-std::size_t text_width(const TokenSequence& seq, std::size_t i) {
+TAMRO_HOT_INLINE std::size_t text_width(const TokenSequence& seq, std::size_t i) {
   const TokenTree& t = seq[i];
   if (!t.span.is_call_site()) return 0;
   switch (t.kind) {
@@ -333,7 +333,7 @@ class TextRun {
       : out_(out), cursor_(cursor), limit_(limit) {}
 
   // The `width` tokens from `i` (a lifetime, or one token other than a group).
-  void token(const TokenSequence& seq, std::size_t i, std::size_t width) {
+  TAMRO_HOT_INLINE void token(const TokenSequence& seq, std::size_t i, std::size_t width) {
     const TokenTree& t = seq[i];
     if (t.kind == TokenKind::Punct) {
       if (width == 2) {
@@ -389,13 +389,13 @@ class TextRun {
   }
 
  private:
-  void room(std::size_t n) {
+  TAMRO_HOT_INLINE void room(std::size_t n) {
     if (static_cast<std::size_t>(limit_ - cursor_) < n) grow(out_, cursor_, limit_, n);
   }
   // One token, spaced from the one before unless both are punctuation and that one is joint:
   // the compiler's lexer joins only punctuation, and reads any joint punctuation before
   // something else as alone.
-  void put(std::string_view s, bool joint, bool punct) {
+  TAMRO_HOT_INLINE void put(std::string_view s, bool joint, bool punct) {
     room(s.size() + 1 + (open_ ? 0 : 1 + max_varint_size));
     if (!open_) {
       *cursor_++ = static_cast<char>(tag_text);
