@@ -14,19 +14,22 @@
 
 namespace tamro::test {
 
+// The varint at `at` in `out`, `at` moved past it (a truncated one reads as what is there).
+inline std::size_t read_varint(const std::string& out, std::size_t& at) {
+  std::uint32_t value = 0;
+  for (int shift = 0; at < out.size() && shift < 35; shift += 7) {
+    const auto b = static_cast<unsigned char>(out[at++]);
+    value |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+    if ((b & 0x80) == 0) break;
+  }
+  return value;
+}
+
 // `out` with every text record replaced by the records of its tokens.
 inline std::string inline_text_records(const std::string& out) {
   std::string result;
   std::size_t at = 0;
-  const auto varint = [&] {
-    std::uint32_t value = 0;
-    for (int shift = 0; at < out.size() && shift < 35; shift += 7) {
-      const auto b = static_cast<unsigned char>(out[at++]);
-      value |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-      if ((b & 0x80) == 0) break;
-    }
-    return static_cast<std::size_t>(value);
-  };
+  const auto varint = [&] { return read_varint(out, at); };
   while (at < out.size()) {
     const std::size_t start = at;
     const auto tag = static_cast<unsigned char>(out[at++]);

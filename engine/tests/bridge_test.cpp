@@ -156,12 +156,7 @@ std::string text_record(std::string_view text) {
 std::string leading_text(const std::string& encoded) {
   if (encoded.empty() || encoded[0] != 11) return "";
   std::size_t at = 1;
-  std::uint32_t length = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto b = static_cast<unsigned char>(encoded[at++]);
-    length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-    if ((b & 0x80) == 0) break;
-  }
+  const std::size_t length = tamro::test::read_varint(encoded, at);
   return encoded.substr(at, length);
 }
 

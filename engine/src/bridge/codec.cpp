@@ -264,8 +264,7 @@ TAMRO_HOT_INLINE std::size_t text_width(const TokenSequence& seq, std::size_t i)
       if (t.punct == '/') return 0;
       if (t.punct != '\'') return 1;
       if (t.spacing == Spacing::Joint && i + 1 < seq.size() && seq[i + 1].is_ident() &&
-          seq[i + 1].span.is_call_site() &&
-          !(seq[i + 1].text.size() > 2 && seq[i + 1].text[0] == 'r' && seq[i + 1].text[1] == '#')) {
+          seq[i + 1].span.is_call_site() && !syntax::has_raw_prefix(seq[i + 1].text)) {
         return 2;
       }
       return 0;
@@ -443,11 +442,10 @@ std::string encode_tokens(const TokenSequence& tokens, bool text_runs) {
   const std::vector<char> textual = text_runs ? textual_groups(tokens) : std::vector<char>();
   std::size_t next_group = 0;
   TextRun run(out, cursor, limit);
-  const auto flush = [&] { run.end(); };
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.next == level.stream->size()) {
-      flush();
+      run.end();
       levels.pop_back();
       if (levels.empty()) break;
       if (cursor == limit) grow(out, cursor, limit, 1);
@@ -467,7 +465,7 @@ std::string encode_tokens(const TokenSequence& tokens, bool text_runs) {
         level.next += width;
         continue;
       }
-      flush();
+      run.end();
     }
     const TokenTree& t = (*level.stream)[level.next++];
     // A tag, two varints and the text.
@@ -475,7 +473,7 @@ std::string encode_tokens(const TokenSequence& tokens, bool text_runs) {
     if (static_cast<std::size_t>(limit - cursor) < room) grow(out, cursor, limit, room);
     switch (t.kind) {
       case TokenKind::Ident: {
-        const bool raw = t.text.size() > 2 && t.text[0] == 'r' && t.text[1] == '#';
+        const bool raw = syntax::has_raw_prefix(t.text);
         *cursor++ = static_cast<char>(raw ? tag_raw_ident : tag_ident);
         cursor = write_varint(cursor, t.span.index());
         cursor =

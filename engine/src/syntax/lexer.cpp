@@ -605,7 +605,7 @@ Result<TokenBuffer, LexError> lex_buffer(std::string_view source, Span span) {
 }
 
 bool is_valid_identifier(std::string_view text) {
-  const bool raw = text.size() > 2 && text[0] == 'r' && text[1] == '#';
+  const bool raw = has_raw_prefix(text);
   const std::string_view name = raw ? text.substr(2) : text;
   if (name.empty() || identifier_end(name, 0) != name.size()) return false;
   return !(raw && is_unrawable(name));

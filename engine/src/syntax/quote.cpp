@@ -87,41 +87,38 @@ TemplateCache& TemplateCache::thread_cache() {
 }
 
 const TokenSequence* TemplateCache::lexed(std::string_view tmpl) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = slots_.empty() ? 0 : slot_of(tmpl.data(), mask);
+  Entry* found = nullptr;
   if (!slots_.empty()) {
-    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = slot_of(tmpl.data(), mask); slots_[slot] != 0;
+         slot = (slot + 1) & mask) {
       Entry& entry = entries_[slots_[slot] - 1];
       if (entry.data != tmpl.data()) continue;
       if (same_text(entry.text, tmpl)) return &entry.tokens;
       // The storage of a run-time template now holds another text: the entry takes the new one.
-      TokenText text(tmpl);
-      LexResult lexed = lex(text, Span::call_site());
-      if (!lexed) return nullptr;
-      entry.text = std::move(text);
-      entry.tokens = std::move(lexed).value();
-      return &entry.tokens;
+      found = &entry;
+      break;
     }
   }
   TokenText text(tmpl);
   LexResult lexed = lex(text, Span::call_site());
   if (!lexed) return nullptr;
+  if (found != nullptr) {
+    found->text = std::move(text);
+    found->tokens = std::move(lexed).value();
+    return &found->tokens;
+  }
   entries_.push_back(Entry{tmpl.data(), std::move(text), std::move(lexed).value()});
-  index(static_cast<std::uint32_t>(entries_.size() - 1));
+  if (2 * entries_.size() > slots_.size()) {
+    slots_.assign(slots_.empty() ? 256 : 2 * slots_.size(), 0);
+    for (std::uint32_t e = 0; e < entries_.size(); ++e) place(e);
+  } else {
+    place(static_cast<std::uint32_t>(entries_.size() - 1));
+  }
   return &entries_.back().tokens;
 }
 
-void TemplateCache::index(std::uint32_t entry) {
-  if (2 * entries_.size() > slots_.size()) {
-    slots_.assign(slots_.empty() ? 256 : 2 * slots_.size(), 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-      std::size_t slot = slot_of(entries_[e].data, mask);
-      while (slots_[slot] != 0) slot = (slot + 1) & mask;
-      slots_[slot] = e + 1;
-    }
-    return;
-  }
+void TemplateCache::place(std::uint32_t entry) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = slot_of(entries_[entry].data, mask);
   while (slots_[slot] != 0) slot = (slot + 1) & mask;

@@ -173,7 +173,8 @@ class TemplateCache {
 
  private:
   struct Entry;
-  void index(std::uint32_t entry);
+  // Puts entry `entry` in the first free slot from its own.
+  void place(std::uint32_t entry);
 
   std::vector<Entry> entries_;
   // Open addressing by the text's address: entry index + 1, or 0 for a free slot; a power of two

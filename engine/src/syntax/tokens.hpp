@@ -126,6 +126,11 @@ bool is_valid_identifier(std::string_view text);
 // For test failure messages.
 std::ostream& operator<<(std::ostream& out, const TokenText& text);
 
+// True when an identifier's text carries the raw prefix "r#".
+inline bool has_raw_prefix(std::string_view text) {
+  return text.size() > 2 && text[0] == 'r' && text[1] == '#';
+}
+
 // An identifier token. A raw identifier keeps its "r#" prefix in `text()`.
 class Identifier {
  public:
@@ -153,7 +158,7 @@ class Identifier {
   TAMRO_HOT_INLINE ~Identifier() {}
 
   const TokenText& text() const { return text_; }
-  bool is_raw() const { return text_.size() > 2 && text_[0] == 'r' && text_[1] == '#'; }
+  bool is_raw() const { return has_raw_prefix(text_); }
   // The text without the raw prefix, as names taken from identifiers use it.
   std::string_view unraw() const { return is_raw() ? text_.view().substr(2) : text_.view(); }
   Span span() const { return span_; }
