@@ -32,23 +32,58 @@ enum Tag : std::uint8_t {
   tag_text = 11,
 };
 
-constexpr std::string_view punct_chars = "=<>!~+-*/%^&|@.,;:#$?'";
+// Punctuation characters a token of the compiler can hold: an apostrophe too, which only the
+// lexer takes as the start of a lifetime.
+TAMRO_HOT_INLINE bool is_token_punct(char c) { return c == '\'' || syntax::is_punct_char(c); }
 
-bool is_punct_char(char c) { return punct_chars.find(c) != std::string_view::npos; }
-
+// Reads records through a cursor. Every derive decodes its whole input, and the derive's build
+// inlines nothing on its own: the per-byte steps are forced inline, one-byte varints (nearly
+// every span and length) take no loop, and the faults, which only a broken bridge reaches, are
+// written out of line.
 class Reader {
  public:
-  explicit Reader(std::string_view buffer) : buffer_(buffer) {}
+  explicit Reader(std::string_view buffer)
+      : begin_(buffer.data()), pos_(buffer.data()), end_(buffer.data() + buffer.size()) {}
 
-  bool at_end() const { return pos_ == buffer_.size(); }
-  std::size_t offset() const { return pos_; }
+  TAMRO_HOT_INLINE bool at_end() const { return pos_ == end_; }
 
-  std::uint8_t byte(const char* what) {
-    if (pos_ == buffer_.size()) fail("truncated before ", what);
-    return static_cast<std::uint8_t>(buffer_[pos_++]);
+  TAMRO_HOT_INLINE std::uint8_t byte(const char* what) {
+    if (pos_ == end_) truncated_before(what);
+    return static_cast<std::uint8_t>(*pos_++);
   }
 
-  std::uint32_t varint(const char* what) {
+  TAMRO_HOT_INLINE std::uint32_t varint(const char* what) {
+    if (pos_ != end_ && static_cast<std::uint8_t>(*pos_) < 0x80) {
+      return static_cast<std::uint8_t>(*pos_++);
+    }
+    return long_varint(what);
+  }
+
+  // A view into the buffer.
+  TAMRO_HOT_INLINE std::string_view text(const char* what) {
+    const std::uint32_t length = varint(what);
+    if (length > static_cast<std::size_t>(end_ - pos_)) fail("truncated inside ", what);
+    const std::string_view out(pos_, length);
+    pos_ += length;
+    return out;
+  }
+
+  [[noreturn]] [[gnu::noinline]] [[gnu::cold]] void fail(std::string_view fault,
+                                                         std::string_view detail = {}) const {
+    std::string message = "tamro_derive bridge: malformed token buffer: ";
+    message += fault;
+    message += detail;
+    message += " at byte ";
+    message += std::to_string(pos_ - begin_);
+    panic(std::move(message));
+  }
+
+ private:
+  [[noreturn]] [[gnu::noinline]] [[gnu::cold]] void truncated_before(const char* what) const {
+    fail("truncated before ", what);
+  }
+
+  [[gnu::noinline]] std::uint32_t long_varint(const char* what) {
     std::uint32_t value = 0;
     for (int shift = 0; shift < 35; shift += 7) {
       const std::uint8_t b = byte(what);
@@ -59,27 +94,9 @@ class Reader {
     fail(what, " does not fit in 32 bits");
   }
 
-  // A view into the buffer.
-  std::string_view text(const char* what) {
-    const std::uint32_t length = varint(what);
-    if (length > buffer_.size() - pos_) fail("truncated inside ", what);
-    const std::string_view out = buffer_.substr(pos_, length);
-    pos_ += length;
-    return out;
-  }
-
-  [[noreturn]] void fail(std::string_view fault, std::string_view detail = {}) const {
-    std::string message = "tamro_derive bridge: malformed token buffer: ";
-    message += fault;
-    message += detail;
-    message += " at byte ";
-    message += std::to_string(pos_);
-    panic(std::move(message));
-  }
-
- private:
-  std::string_view buffer_;
-  std::size_t pos_ = 0;
+  const char* begin_;
+  const char* pos_;
+  const char* end_;
 };
 
 constexpr std::size_t max_varint_size = 5;
@@ -155,29 +172,30 @@ class BufferOutput {
   // A record takes at least three bytes of the buffer.
   explicit BufferOutput(std::size_t buffer_size) : out_(buffer_size / 3 + 1) {}
 
-  void ident(std::string_view text, bool raw, Span span) {
-    if (!raw) {
-      out_.add(TokenKind::Ident, span).set_text(text);
-      return;
-    }
-    // The "r#" the buffer leaves out is written here.
-    std::string name = "r#";
-    name += text;
-    out_.add_kept(TokenKind::Ident, span, std::move(name));
+  TAMRO_HOT_INLINE void ident(std::string_view text, bool raw, Span span) {
+    if (raw) return raw_ident(text, span);
+    out_.add(TokenKind::Ident, span).set_text(text);
   }
-  void punct(char c, Spacing spacing, Span span) {
+  TAMRO_HOT_INLINE void punct(char c, Spacing spacing, Span span) {
     syntax::FlatToken& t = out_.add(TokenKind::Punct, span);
     t.punct = c;
     t.spacing = spacing;
   }
-  void literal(std::string_view text, Span span) {
+  TAMRO_HOT_INLINE void literal(std::string_view text, Span span) {
     out_.add(TokenKind::Literal, span).set_text(text);
   }
-  void open(Delimiter delimiter, Span span) { out_.open(delimiter, span); }
-  void close() { out_.close(); }
+  TAMRO_HOT_INLINE void open(Delimiter delimiter, Span span) { out_.open(delimiter, span); }
+  TAMRO_HOT_INLINE void close() { out_.close(); }
   syntax::TokenBuffer finish() { return out_.finish(); }
 
  private:
+  // The "r#" the buffer leaves out is written here.
+  void raw_ident(std::string_view text, Span span) {
+    std::string name = "r#";
+    name += text;
+    out_.add_kept(TokenKind::Ident, span, std::move(name));
+  }
+
   syntax::TokenBufferWriter out_;
 };
 
@@ -201,7 +219,7 @@ Decoded<typename Output::Tokens> decode(std::string_view buffer, Output out) {
       case tag_punct_joint: {
         const Span span(in.varint("a punctuation span"));
         const char c = static_cast<char>(in.byte("a punctuation character"));
-        if (!is_punct_char(c)) in.fail("invalid punctuation character");
+        if (!is_token_punct(c)) in.fail("invalid punctuation character");
         out.punct(c, tag == tag_punct_joint ? Spacing::Joint : Spacing::Alone, span);
         break;
       }

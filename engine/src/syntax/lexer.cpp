@@ -12,36 +12,6 @@ namespace tamro::syntax {
 
 namespace {
 
-// Characters that form punctuation tokens; a `'` is one only in front of a lifetime's name.
-// The tests of single characters are forced inline: the derive's build would call each of them
-// once per character.
-TAMRO_HOT_INLINE constexpr bool is_punct_char(char c) {
-  switch (c) {
-    case '=':
-    case '<':
-    case '>':
-    case '!':
-    case '~':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '&':
-    case '|':
-    case '@':
-    case '.':
-    case ',':
-    case ';':
-    case ':':
-    case '#':
-    case '$':
-    case '?': return true;
-    default: return false;
-  }
-}
-
 // ASCII identifier characters by byte; a table keeps the hot identifier loop to one load.
 constexpr auto ascii_ident_continue = [] {
   std::array<bool, 256> table{};

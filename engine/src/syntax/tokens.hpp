@@ -131,6 +131,35 @@ inline bool has_raw_prefix(std::string_view text) {
   return text.size() > 2 && text[0] == 'r' && text[1] == '#';
 }
 
+// Characters that form punctuation tokens; a `'` is one only in front of a lifetime's name. Forced
+// inline: the lexer tests every character with it, the bridge's decoder every punctuation.
+TAMRO_HOT_INLINE constexpr bool is_punct_char(char c) {
+  switch (c) {
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?': return true;
+    default: return false;
+  }
+}
+
 // An identifier token. A raw identifier keeps its "r#" prefix in `text()`.
 class Identifier {
  public:
