@@ -1,6 +1,6 @@
 #pragma once
 
-// The token buffer exchanged with the Rust half of the bridge (src/bridge.rs keeps the same
+// The token buffer exchanged with the Rust half of the bridge (bridge/src/lib.rs keeps the same
 // description). A buffer is a flat run of records, groups bracketed by an open and a close record:
 //
 //   record     = tag payload

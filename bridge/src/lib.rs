@@ -21,6 +21,8 @@
 //! Every open has its close; nothing follows the last record. The span table holds the call site
 //! and then the span of every input token in buffer order; it lives for one call only.
 
+extern crate proc_macro;
+
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::os::raw::{c_int, c_uchar, c_void};
 
@@ -44,17 +46,20 @@ const TAG_TEXT: u8 = 11;
 const STATUS_OK: c_int = 0;
 const STATUS_PANICKED: c_int = 1;
 
-type Sink = extern "C" fn(context: *mut c_void, data: *const c_uchar, length: usize);
+/// Receives the engine's result: called once per expansion with the output buffer or the panic
+/// message.
+pub type Sink = extern "C" fn(context: *mut c_void, data: *const c_uchar, length: usize);
 
-extern "C" {
-    fn tamro_engine_expand(
-        kind: u32,
-        input: *const c_uchar,
-        input_length: usize,
-        sink: Sink,
-        context: *mut c_void,
-    ) -> c_int;
-}
+/// The engine's entry, `tamro_engine_expand` of engine/src/bridge/entry.hpp. The proc-macro crate,
+/// which links the engine, hands it over: compiled apart from the engine, this crate builds
+/// while the engine does.
+pub type Engine = unsafe extern "C" fn(
+    kind: u32,
+    input: *const c_uchar,
+    input_length: usize,
+    sink: Sink,
+    context: *mut c_void,
+) -> c_int;
 
 /// Copies the engine's result into the `Vec<u8>` behind `context`. Called once per expansion.
 extern "C" fn collect(context: *mut c_void, data: *const c_uchar, length: usize) {
@@ -66,14 +71,20 @@ extern "C" fn collect(context: *mut c_void, data: *const c_uchar, length: usize)
     }
 }
 
-pub fn expand(kind: DeriveKind, input: TokenStream) -> TokenStream {
+/// Expands one derive: `input` to the engine as a buffer, its answer back as tokens; an engine
+/// panic is a panic here with the engine's message.
+///
+/// # Safety
+/// `engine` must be the engine's entry, `tamro_engine_expand`.
+pub unsafe fn expand(engine: Engine, kind: DeriveKind, input: TokenStream) -> TokenStream {
     let mut spans = vec![Span::call_site()];
     let buffer = encode(input, &mut spans);
     let mut output = Vec::new();
-    // SAFETY: the input pointer and length describe `buffer`, which outlives the call; `collect`
-    // matches the sink signature and `output` is the `Vec<u8>` it expects.
+    // SAFETY: `engine` is the engine's entry (the caller's promise); the input pointer and length
+    // describe `buffer`, which outlives the call; `collect` matches the sink signature and
+    // `output` is the `Vec<u8>` it expects.
     let status = unsafe {
-        tamro_engine_expand(
+        engine(
             kind as u32,
             buffer.as_ptr(),
             buffer.len(),
