@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "attr_fixture.hpp"
 #include "internals/ctxt.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 
 namespace {
@@ -26,7 +26,7 @@ struct Built {
     messages = tamro::testing::finish_and_describe(collector, source.names);
   }
   tamro::testing::SourceItem source;
-  std::optional<ContainerAttrs> attrs;
+  tamro::Optional<ContainerAttrs> attrs;
   std::vector<std::string> messages;
 };
 
@@ -247,7 +247,7 @@ TEST(ContainerAttrs, every_key_stores_its_value) {
   EXPECT_EQ(attrs.identifier_kind(), IdentifierKind::FieldIdentifier);
   ASSERT_NE(attrs.crate_path(), nullptr);
   EXPECT_EQ(compact(syntax::to_tokens(*attrs.crate_path())), "::fw");
-  EXPECT_EQ(attrs.expecting_text(), std::optional<std::string_view>("an E"));
+  EXPECT_EQ(attrs.expecting_text(), tamro::Optional<std::string_view>("an E"));
 }
 
 TEST(ContainerAttrs, repeated_rename_keeps_the_first_names) {

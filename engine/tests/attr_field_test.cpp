@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "attr_fixture.hpp"
 #include "internals/attr_variant.hpp"
 #include "internals/ctxt.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 
 namespace {
@@ -47,7 +47,7 @@ struct Built {
   const FieldAttrs& only() const { return attrs.front(); }
 
   tamro::testing::SourceItem source;
-  std::optional<VariantAttrs> variant;
+  tamro::Optional<VariantAttrs> variant;
   std::vector<FieldAttrs> attrs;
   std::vector<std::string> messages;
 };

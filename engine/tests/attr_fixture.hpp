@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "syntax/ast.hpp"
 #include "syntax/attribute_args.hpp"
 #include "syntax/compile_error.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/tokens.hpp"
 
@@ -93,7 +93,7 @@ inline std::vector<std::string> describe_messages(const syntax::CompileError& er
 // Everything a collector holds, finished.
 inline std::vector<std::string> finish_and_describe(internals::ErrorCollector& collector,
                                                     const SpanNames& names) {
-  std::optional<syntax::CompileError> error = std::move(collector).finish();
+  tamro::Optional<syntax::CompileError> error = std::move(collector).finish();
   return error ? describe_messages(*error, names) : std::vector<std::string>{};
 }
 
@@ -114,7 +114,7 @@ struct SourceItem {
   syntax::ParsedItem item;
 };
 
-using ItemReader = std::function<std::optional<syntax::CompileError>(
+using ItemReader = std::function<tamro::Optional<syntax::CompileError>(
     const internals::ErrorCollector&, syntax::NestedAttribute&)>;
 
 // Runs `reader` on every item of `#[tamro(ARGS)] struct S;`. Reported problems come first,
@@ -123,7 +123,7 @@ inline std::vector<std::string> run_items(const std::string& args, const ItemRea
   SourceItem source("#[tamro(" + args + ")] struct S;");
   if (source.item.attrs.empty()) return {"<no attribute>"};
   internals::ErrorCollector collector = internals::ErrorCollector::start();
-  std::optional<syntax::CompileError> abort = syntax::walk_attribute_args(
+  tamro::Optional<syntax::CompileError> abort = syntax::walk_attribute_args(
       source.item.attrs.front(),
       [&](syntax::NestedAttribute& nested) { return reader(collector, nested); });
   std::vector<std::string> out = finish_and_describe(collector, source.names);

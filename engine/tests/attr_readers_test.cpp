@@ -20,14 +20,14 @@ using tamro::testing::run_items;
 
 // Each reader is run on every item of one #[tamro(...)] list; what it gave is written to `seen`
 // ("none" for an absent value), one entry per item.
-using Reader = std::function<std::optional<syntax::CompileError>(
+using Reader = std::function<tamro::Optional<syntax::CompileError>(
     const ErrorCollector&, syntax::NestedAttribute&, std::vector<std::string>& seen)>;
 
-std::string literal_text(const std::optional<syntax::StringLiteral>& literal) {
+std::string literal_text(const tamro::Optional<syntax::StringLiteral>& literal) {
   return literal ? "\"" + literal->value + "\"" : "none";
 }
 
-std::string bounds_text(const std::optional<BoundList>& bounds) {
+std::string bounds_text(const tamro::Optional<BoundList>& bounds) {
   if (!bounds) return "none";
   std::string out = "[";
   for (const auto& predicate : *bounds) {
@@ -44,7 +44,7 @@ std::string lifetimes_text(const LifetimeSet& set) {
 
 Reader string_reader(AttributeWord key) {
   return [key](const ErrorCollector& c, syntax::NestedAttribute& item,
-               std::vector<std::string>& seen) -> std::optional<syntax::CompileError> {
+               std::vector<std::string>& seen) -> tamro::Optional<syntax::CompileError> {
     auto value = read_string_value(c, key, item);
     if (!value) return value.error();
     seen.push_back(literal_text(*value));
@@ -54,7 +54,7 @@ Reader string_reader(AttributeWord key) {
 
 Reader lits_single_reader(AttributeWord key) {
   return [key](const ErrorCollector& c, syntax::NestedAttribute& item,
-               std::vector<std::string>& seen) -> std::optional<syntax::CompileError> {
+               std::vector<std::string>& seen) -> tamro::Optional<syntax::CompileError> {
     auto value = read_ser_de_lits_single(c, key, item);
     if (!value) return value.error();
     seen.push_back("ser " + literal_text(value->ser) + ", de " + literal_text(value->de));
@@ -62,9 +62,9 @@ Reader lits_single_reader(AttributeWord key) {
   };
 }
 
-std::optional<syntax::CompileError> rename_values(const ErrorCollector& c,
-                                                  syntax::NestedAttribute& item,
-                                                  std::vector<std::string>& seen) {
+tamro::Optional<syntax::CompileError> rename_values(const ErrorCollector& c,
+                                                    syntax::NestedAttribute& item,
+                                                    std::vector<std::string>& seen) {
   auto value = read_rename_values(c, item);
   if (!value) return value.error();
   std::string de;
@@ -73,9 +73,9 @@ std::optional<syntax::CompileError> rename_values(const ErrorCollector& c,
   return std::nullopt;
 }
 
-std::optional<syntax::CompileError> bound_values(const ErrorCollector& c,
-                                                 syntax::NestedAttribute& item,
-                                                 std::vector<std::string>& seen) {
+tamro::Optional<syntax::CompileError> bound_values(const ErrorCollector& c,
+                                                   syntax::NestedAttribute& item,
+                                                   std::vector<std::string>& seen) {
   auto value = read_bound_values(c, item);
   if (!value) return value.error();
   seen.push_back("ser " + bounds_text(value->ser) + ", de " + bounds_text(value->de));
@@ -83,12 +83,12 @@ std::optional<syntax::CompileError> bound_values(const ErrorCollector& c,
 }
 
 template <class Node>
-Reader parsed_reader(std::function<syntax::Result<std::optional<Node>>(
+Reader parsed_reader(std::function<syntax::Result<tamro::Optional<Node>>(
                          const ErrorCollector&, AttributeWord, syntax::NestedAttribute&)>
                          read,
                      AttributeWord key) {
   return [read, key](const ErrorCollector& c, syntax::NestedAttribute& item,
-                     std::vector<std::string>& seen) -> std::optional<syntax::CompileError> {
+                     std::vector<std::string>& seen) -> tamro::Optional<syntax::CompileError> {
     auto value = read(c, key, item);
     if (!value) return value.error();
     seen.push_back(*value ? compact(syntax::to_tokens(**value)) : "none");
@@ -96,9 +96,9 @@ Reader parsed_reader(std::function<syntax::Result<std::optional<Node>>(
   };
 }
 
-std::optional<syntax::CompileError> lifetimes_reader(const ErrorCollector& c,
-                                                     syntax::NestedAttribute& item,
-                                                     std::vector<std::string>& seen) {
+tamro::Optional<syntax::CompileError> lifetimes_reader(const ErrorCollector& c,
+                                                       syntax::NestedAttribute& item,
+                                                       std::vector<std::string>& seen) {
   auto value = string_value_to_lifetimes(c, item);
   if (!value) return value.error();
   seen.push_back(lifetimes_text(*value));
@@ -348,13 +348,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AttrReaders, values_parsed_from_a_string_carry_the_literal_span) {
   tamro::testing::SourceItem source(R"(#[tamro(from = "Vec<u8>")] struct S;)");
   ErrorCollector collector = ErrorCollector::start();
-  std::optional<syntax::SyntaxType> type;
+  tamro::Optional<syntax::SyntaxType> type;
   syntax::Span literal_span;
   syntax::walk_attribute_args(source.item.attrs.front(), [&](syntax::NestedAttribute& item) {
     literal_span = item.input.peek(1)->span;
     auto read = string_value_to_type(collector, words::FROM, item);
     if (read) type = std::move(*read);
-    return std::optional<syntax::CompileError>();
+    return tamro::Optional<syntax::CompileError>();
   });
   ASSERT_TRUE(type.has_value());
   syntax::TokenSequence tokens = syntax::to_tokens(*type);
@@ -366,11 +366,11 @@ TEST(AttrReaders, values_parsed_from_a_string_carry_the_literal_span) {
 TEST(AttrReaders, with_paths_get_a_segment_at_the_span_of_the_first_token) {
   tamro::testing::SourceItem source(R"(#[tamro(with = "::m::n")] struct S;)");
   ErrorCollector collector = ErrorCollector::start();
-  std::optional<syntax::ExpressionPath> path;
+  tamro::Optional<syntax::ExpressionPath> path;
   syntax::walk_attribute_args(source.item.attrs.front(), [&](syntax::NestedAttribute& item) {
     auto read = string_value_to_expr_path(collector, words::WITH, item);
     if (read && *read) path = std::move(**read);
-    return std::optional<syntax::CompileError>();
+    return tamro::Optional<syntax::CompileError>();
   });
   ASSERT_TRUE(path.has_value());
   syntax::ExpressionPath with = path_with_segment(*path, "serialize");

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "attr_fixture.hpp"
 #include "internals/ctxt.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 
 namespace {
@@ -50,12 +50,12 @@ TEST(AttrSlots, store_if_empty_is_silent_but_counts_as_a_value_for_store) {
   AttrSlot<std::string> filled_quietly = AttrSlot<std::string>::empty(collector, words::BORROW);
   filled_quietly.store_if_empty("program");
   filled_quietly.store(key_at("borrow", 4), "explicit");
-  EXPECT_EQ(std::move(filled_quietly).take(), std::optional<std::string>("program"));
+  EXPECT_EQ(std::move(filled_quietly).take(), tamro::Optional<std::string>("program"));
 
   AttrSlot<std::string> stored_first = AttrSlot<std::string>::empty(collector, words::DEFAULT);
   stored_first.store(key_at("default", 6), "explicit");
   stored_first.store_if_empty("program");
-  EXPECT_EQ(std::move(stored_first).take(), std::optional<std::string>("explicit"));
+  EXPECT_EQ(std::move(stored_first).take(), tamro::Optional<std::string>("explicit"));
 
   EXPECT_EQ(finish(collector),
             std::vector<std::string>{"duplicate tamro attribute `borrow` @4..4"});
@@ -110,7 +110,7 @@ TEST(AttrSlots, multi_slot_single_of_one_or_none_and_take_all_never_report) {
   ErrorCollector collector = ErrorCollector::start();
   MultiAttrSlot<std::string> one = MultiAttrSlot<std::string>::empty(collector, words::RENAME);
   one.push(key_at("rename", 1), "a");
-  EXPECT_EQ(std::move(one).single(), std::optional<std::string>("a"));
+  EXPECT_EQ(std::move(one).single(), tamro::Optional<std::string>("a"));
   MultiAttrSlot<std::string> none = MultiAttrSlot<std::string>::empty(collector, words::RENAME);
   EXPECT_EQ(std::move(none).single(), std::nullopt);
   MultiAttrSlot<std::string> many = MultiAttrSlot<std::string>::empty(collector, words::ALIAS);

@@ -42,7 +42,7 @@ struct Recorder {
   std::vector<std::string> seen;
 
   // The walk's callback: the walk refers to the recorder itself.
-  std::optional<CompileError> operator()(NestedAttribute& item) {
+  tamro::Optional<CompileError> operator()(NestedAttribute& item) {
     std::string entry = path_text(item.path);
     if (item.input.peek_punct("=")) {
       item.input.advance();
@@ -78,7 +78,7 @@ TEST_P(AttributeForms, other_than_a_parenthesised_list_fail_with_the_exact_messa
   const FormCase& c = GetParam();
   Fixture f(c.attrs);
   Recorder recorder;
-  std::optional<CompileError> error = walk_attribute_args(f.attr(), recorder);
+  tamro::Optional<CompileError> error = walk_attribute_args(f.attr(), recorder);
   ASSERT_TRUE(error.has_value()) << c.attrs;
   const ErrorMessage& m = error->messages()[0];
   EXPECT_EQ(m.text, c.message);
@@ -109,7 +109,7 @@ TEST(WalkAttributeArgs, inner_style_is_written_with_a_bang) {
   Result<Attribute> attr = input.parse_attribute();
   ASSERT_TRUE(attr.ok());
   EXPECT_EQ(attr->style(), AttrStyle::Inner);
-  std::optional<CompileError> error = walk_attribute_args(*attr, Recorder());
+  tamro::Optional<CompileError> error = walk_attribute_args(*attr, Recorder());
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->messages()[0].text,
             "expected attribute arguments in parentheses: #![tamro(...)]");
@@ -127,7 +127,7 @@ TEST_P(AttributeWalks, visit_items_in_order_and_stop_at_the_first_error) {
   const WalkCase& c = GetParam();
   Fixture f(c.attrs);
   Recorder recorder;
-  std::optional<CompileError> error = walk_attribute_args(f.attr(), recorder);
+  tamro::Optional<CompileError> error = walk_attribute_args(f.attr(), recorder);
   EXPECT_EQ(error ? error->messages()[0].text : "", c.error) << c.attrs;
   EXPECT_EQ(recorder.seen, c.seen) << c.attrs;
 }
@@ -158,13 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WalkAttributeArgs, errors_inside_the_list_point_at_the_token_or_the_group) {
   Fixture f("#[tamro(rename = \"a\" skip)]");
   // # [ tamro ( rename = "a" skip )  ->  spans 1 2 3 4 5 6 7 8
-  std::optional<CompileError> error = walk_attribute_args(f.attr(), Recorder());
+  tamro::Optional<CompileError> error = walk_attribute_args(f.attr(), Recorder());
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->messages()[0].start, Span(8));
 
   Fixture g("#[tamro(rename)]");
-  std::optional<CompileError> missing =
-      walk_attribute_args(g.attr(), [](NestedAttribute& item) -> std::optional<CompileError> {
+  tamro::Optional<CompileError> missing =
+      walk_attribute_args(g.attr(), [](NestedAttribute& item) -> tamro::Optional<CompileError> {
         Result<Punct> eq = item.input.parse_punct("=");
         if (!eq) return eq.error();
         return std::nullopt;
@@ -177,8 +177,8 @@ TEST(WalkAttributeArgs, errors_inside_the_list_point_at_the_token_or_the_group) 
 TEST(WalkAttributeArgs, the_callbacks_error_ends_the_walk) {
   Fixture f("#[tamro(a, b, c)]");
   std::vector<std::string> seen;
-  std::optional<CompileError> error =
-      walk_attribute_args(f.attr(), [&](NestedAttribute& item) -> std::optional<CompileError> {
+  tamro::Optional<CompileError> error =
+      walk_attribute_args(f.attr(), [&](NestedAttribute& item) -> tamro::Optional<CompileError> {
         seen.push_back(path_text(item.path));
         if (seen.size() == 2) return CompileError("stop here", item.path.segments[0].ident.span());
         return std::nullopt;
@@ -191,7 +191,7 @@ TEST(WalkAttributeArgs, the_callbacks_error_ends_the_walk) {
 TEST(WalkAttributeArgs, the_item_path_keeps_its_spans) {
   Fixture f("#[tamro(rename = \"a\")]");
   std::vector<Span> spans;
-  walk_attribute_args(f.attr(), [&](NestedAttribute& item) -> std::optional<CompileError> {
+  walk_attribute_args(f.attr(), [&](NestedAttribute& item) -> tamro::Optional<CompileError> {
     TokenSequence tokens = to_tokens(item.path);
     spans.push_back(tokens.first_span());
     item.input.advance(2);
@@ -209,8 +209,8 @@ TEST(WalkNestedArgs, requires_a_parenthesised_group) {
                         Case{"#[tamro(rename)]", "unexpected end of input, expected parentheses"},
                         Case{"#[tamro(rename[x])]", "expected parentheses"}}) {
     Fixture f(c.attrs);
-    std::optional<CompileError> error =
-        walk_attribute_args(f.attr(), [](NestedAttribute& item) -> std::optional<CompileError> {
+    tamro::Optional<CompileError> error =
+        walk_attribute_args(f.attr(), [](NestedAttribute& item) -> tamro::Optional<CompileError> {
           return walk_nested_args(item.input, [](NestedAttribute&) { return std::nullopt; });
         });
     ASSERT_TRUE(error.has_value()) << c.attrs;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "syntax/optional.hpp"
+
 namespace tamro::internals {
 namespace {
 
@@ -107,7 +109,7 @@ TEST(VariantNameConversion, malformed_utf8_bytes_pass_through_unchanged) {
 
 struct LookupCase {
   std::string text;
-  std::optional<RenamingRule> rule;
+  tamro::Optional<RenamingRule> rule;
 };
 
 TEST(ParseRenameRule, accepts_exactly_the_eight_names) {

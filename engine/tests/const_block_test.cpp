@@ -50,7 +50,7 @@ TEST(DeprecationAllowance, deprecated_or_allowed_on_the_item_or_a_variant) {
   };
   for (const Case& c : cases) {
     const syntax::ParsedItem item = testing::parse_source(c.source);
-    const std::optional<syntax::TokenSequence> allowance = deprecation_allowance(item);
+    const tamro::Optional<syntax::TokenSequence> allowance = deprecation_allowance(item);
     EXPECT_EQ(allowance.has_value(), c.allowed) << c.source;
     if (allowance) {
       EXPECT_EQ(compact(*allowance), "#[allow(deprecated)]");

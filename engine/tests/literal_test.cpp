@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "syntax/optional.hpp"
 
 using namespace tamro::syntax;
 
@@ -12,20 +13,21 @@ namespace {
 
 struct DecodeCase {
   const char* literal;
-  std::optional<std::string> value;  // absent: the text must be rejected
+  tamro::Optional<std::string> value;  // absent: the text must be rejected
   const char* suffix = "";
 };
 
-std::string shown(const std::optional<DecodedLiteral>& d) {
+std::string shown(const tamro::Optional<DecodedLiteral>& d) {
   return d ? "value " + debug_quoted(d->value) + " suffix " + debug_quoted(d->suffix) : "rejected";
 }
 
-void expect_decoded(std::optional<DecodedLiteral> (*decode)(std::string_view),
+void expect_decoded(tamro::Optional<DecodedLiteral> (*decode)(std::string_view),
                     const std::vector<DecodeCase>& cases) {
   for (const DecodeCase& c : cases) {
     const auto got = decode(c.literal);
-    const std::optional<DecodedLiteral> want =
-        c.value ? std::optional<DecodedLiteral>(DecodedLiteral{*c.value, c.suffix}) : std::nullopt;
+    const tamro::Optional<DecodedLiteral> want =
+        c.value ? tamro::Optional<DecodedLiteral>(DecodedLiteral{*c.value, c.suffix})
+                : std::nullopt;
     const bool same = got.has_value() == want.has_value() &&
                       (!got || (got->value == want->value && got->suffix == want->suffix));
     EXPECT_TRUE(same) << "literal: " << c.literal << "\nexpected: " << shown(want)
@@ -119,7 +121,7 @@ TEST(Literal, decode_byte_and_c_strings) {
 
 struct CharCase {
   const char* literal;
-  std::optional<char32_t> value;
+  tamro::Optional<char32_t> value;
   const char* suffix = "";
 };
 
@@ -164,7 +166,7 @@ TEST(Literal, decode_char_and_byte_literals) {
 
 struct KindCase {
   const char* text;
-  std::optional<LiteralKind> kind;
+  tamro::Optional<LiteralKind> kind;
   const char* suffix = "";
 };
 

@@ -7,17 +7,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "internals/ast.hpp"
 #include "internals/ctxt.hpp"
-#include "internals/receiver.hpp"
 #include "internals/private_path.hpp"
+#include "internals/receiver.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
 #include "syntax/lexer.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
 #include "syntax_fixture.hpp"
@@ -52,7 +52,7 @@ class BuiltModel {
     internals::ErrorCollector collector = internals::ErrorCollector::start();
     const syntax::Identifier private_ident = internals::private_runtime_ident();
     model_ = internals::build_container_model(collector, *item_, kind, private_ident);
-    if (std::optional<syntax::CompileError> error = std::move(collector).finish()) {
+    if (tamro::Optional<syntax::CompileError> error = std::move(collector).finish()) {
       for (const syntax::ErrorMessage& message : error->messages()) {
         messages_.push_back(message.text);
         spans_.push_back({message.start, message.end});
@@ -61,14 +61,14 @@ class BuiltModel {
   }
 
   const syntax::ParsedItem& item() const { return *item_; }
-  const std::optional<internals::Container>& model() const { return model_; }
+  const tamro::Optional<internals::Container>& model() const { return model_; }
   const std::vector<std::string>& messages() const { return messages_; }
   // Start and end span of each message.
   const std::vector<std::pair<syntax::Span, syntax::Span>>& spans() const { return spans_; }
 
  private:
   std::unique_ptr<syntax::ParsedItem> item_;
-  std::optional<internals::Container> model_;
+  tamro::Optional<internals::Container> model_;
   std::vector<std::string> messages_;
   std::vector<std::pair<syntax::Span, syntax::Span>> spans_;
 };

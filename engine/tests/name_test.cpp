@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::internals {
@@ -27,8 +27,8 @@ std::vector<std::string> alias_list(const Naming& naming) {
 struct NamingCase {
   const char* behaviour;
   SpannedName source;
-  std::optional<SpannedName> serialize_name;
-  std::optional<SpannedName> deserialize_name;
+  tamro::Optional<SpannedName> serialize_name;
+  tamro::Optional<SpannedName> deserialize_name;
   std::vector<SpannedName> aliases;
   RenamingRule ser_rule;
   RenamingRule de_rule;

@@ -49,7 +49,7 @@ std::string first_difference(const TokenSequence& want, const TokenSequence& got
 }
 
 // Span index of the first token (pre-order, groups included) whose text is `text`.
-std::optional<Span> span_of(const TokenSequence& tokens, const std::string& text) {
+tamro::Optional<Span> span_of(const TokenSequence& tokens, const std::string& text) {
   for (const TokenTree& t : tokens) {
     TokenSequence one;
     one.push(t);
@@ -138,7 +138,7 @@ TEST_P(ItemErrors, report_the_expected_message_at_the_token) {
   ASSERT_FALSE(item.ok()) << c.source;
   const ErrorMessage& m = item.error().messages()[0];
   EXPECT_EQ(m.text, c.message) << c.source;
-  std::optional<Span> at = std::string(c.at).empty() ? Span::call_site() : span_of(tokens, c.at);
+  tamro::Optional<Span> at = std::string(c.at).empty() ? Span::call_site() : span_of(tokens, c.at);
   ASSERT_TRUE(at.has_value()) << "no token `" << c.at << "` in " << c.source;
   const Span want = *at;
   EXPECT_EQ(m.start.index(), want.index()) << c.source << ": expected the span of `" << c.at << "`";

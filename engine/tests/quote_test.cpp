@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "gen/quote.hpp"
 #include "panic.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
 
@@ -131,8 +131,8 @@ TEST(Quote, templates_give_their_rust_text) {
        "f (\"a \\\"q\\\"\" , 2usize , 7u32 , 18446744073709551615u64 , true , false , b\"ab\")"},
       {"optional_tokens",
        to_text(
-           quote("#dep impl #none X", {{"dep", std::optional<TokenSequence>(tokens_of({"dep"}))},
-                                       {"none", std::optional<TokenSequence>()}})),
+           quote("#dep impl #none X", {{"dep", tamro::Optional<TokenSequence>(tokens_of({"dep"}))},
+                                       {"none", tamro::Optional<TokenSequence>()}})),
        "dep impl X"},
       {"owned_argument_used_twice", to_text(quote("#x + #x", {{"x", tokens_of({"value"})}})),
        "value + value"},

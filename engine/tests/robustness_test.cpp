@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -28,6 +27,7 @@
 #include "syntax/ast.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/literal.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
@@ -712,7 +712,7 @@ std::string output_problem(const TokenSequence& output, std::uint32_t span_limit
         output[i + 2].stream.size() != 1) {
       return "malformed compile_error! invocation";
     }
-    std::optional<StringLiteral> message = string_literal_from_token(output[i + 2].stream[0]);
+    tamro::Optional<StringLiteral> message = string_literal_from_token(output[i + 2].stream[0]);
     if (!message) return "compile_error! without a string literal";
     if (message->value.empty()) return "compile error with an empty message";
   }

@@ -203,7 +203,7 @@ template <class Output>
 Decoded<typename Output::Tokens> decode(std::string_view buffer, Output out) {
   Reader in(buffer);
   std::size_t depth = 0;
-  std::optional<Span> too_deep;
+  Optional<Span> too_deep;
   while (!in.at_end()) {
     const std::uint8_t tag = in.byte("a tag");
     switch (tag) {

@@ -21,10 +21,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "syntax/optional.hpp"
 #include "syntax/token_buffer.hpp"
 #include "syntax/tokens.hpp"
 
@@ -38,7 +38,7 @@ template <class Tokens>
 struct Decoded {
   Tokens tokens;
   // Set when the input nests deeper than `max_group_depth`: the span of the first group beyond it.
-  std::optional<syntax::Span> too_deep;
+  Optional<syntax::Span> too_deep;
 };
 using DecodedInput = Decoded<syntax::TokenSequence>;
 using DecodedBuffer = Decoded<syntax::TokenBuffer>;

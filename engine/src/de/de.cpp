@@ -166,7 +166,7 @@ syntax::LifetimeName BorrowMode::impl_lifetime() const {
   return syntax::LifetimeName::from_text(static_ ? "'static" : "'de");
 }
 
-std::optional<syntax::LifetimeParam> BorrowMode::impl_lifetime_param() const {
+Optional<syntax::LifetimeParam> BorrowMode::impl_lifetime_param() const {
   if (static_) return std::nullopt;
   syntax::LifetimeParam param;
   param.lifetime = syntax::LifetimeName::from_text("'de");
@@ -190,7 +190,7 @@ GenericParams with_first_param(const GenericParams& generics, syntax::LifetimePa
 }  // namespace
 
 void ImplParamsWithDe::emit(TokenSequence& out) const {
-  std::optional<syntax::LifetimeParam> de = target->borrow_mode.impl_lifetime_param();
+  Optional<syntax::LifetimeParam> de = target->borrow_mode.impl_lifetime_param();
   if (!de) {
     syntax::to_tokens(syntax::split_generics(target->bounded_generics).impl_params, out);
     return;

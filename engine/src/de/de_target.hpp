@@ -17,13 +17,13 @@
 //   #visitor           `__Visitor { marker: PRIVATE::PhantomData::<#type>, lifetime: ... }`
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gen/code_fragments.hpp"
 #include "internals/ast.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
 
@@ -48,7 +48,7 @@ class BorrowMode {
   // `'de` or `'static`, at the call site.
   syntax::LifetimeName impl_lifetime() const;
   // `'de: 'a + 'b` (the borrowed lifetimes as bounds); nothing under `'static`.
-  std::optional<syntax::LifetimeParam> impl_lifetime_param() const;
+  Optional<syntax::LifetimeParam> impl_lifetime_param() const;
 
  private:
   BorrowMode(internals::LifetimeSet lifetimes, bool is_static)
@@ -257,8 +257,8 @@ struct IdentifierEntry {
 // no entry accepts; none gives the unknown-field or unknown-variant error, naming the `FIELDS`
 // or `VARIANTS` constant of the caller's scope.
 CodeFragment make_identifier_enum(const std::vector<IdentifierEntry>& entries, bool has_flatten,
-                                  bool is_variant, std::optional<TokenSequence> extra_member,
-                                  std::optional<TokenSequence> fallthrough);
+                                  bool is_variant, Optional<TokenSequence> extra_member,
+                                  Optional<TokenSequence> fallthrough);
 
 // The body of an enum declared `field_identifier` or `variant_identifier`.
 CodeFragment de_declared_identifier_body(const DeTarget& target,
@@ -269,11 +269,11 @@ CodeFragment de_declared_identifier_body(const DeTarget& target,
 struct IdentifierVisitorSpec {
   TokenSequence value_path;  // written before `::IDENT` in every arm
   bool is_variant = false;
-  std::optional<TokenSequence> fallthrough = std::nullopt;
-  std::optional<TokenSequence> borrowed_fallthrough = std::nullopt;
+  Optional<TokenSequence> fallthrough = std::nullopt;
+  Optional<TokenSequence> borrowed_fallthrough = std::nullopt;
   // Every unrecognised key is captured as content in `__Field::__other`.
   bool collect_other = false;
-  std::optional<std::string_view> expecting = std::nullopt;
+  Optional<std::string_view> expecting = std::nullopt;
   // The lifetime the borrowed methods take their input for: the one the visitor's
   // implementation declares.
   syntax::LifetimeName lifetime;

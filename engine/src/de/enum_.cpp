@@ -54,7 +54,7 @@ CodeFragment de_enum_body_by_tagging(const DeTarget& target, VariantList variant
 VariantIdentifierParts de_variant_identifier(VariantList variants) {
   std::vector<IdentifierEntry> entries;
   std::vector<TokenSequence> names;
-  std::optional<TokenSequence> fallthrough;
+  Optional<TokenSequence> fallthrough;
   for (std::size_t i = 0; i < variants.size(); ++i) {
     const internals::VariantAttrs& attrs = variants[i].attributes;
     if (attrs.skips_deserializing()) continue;

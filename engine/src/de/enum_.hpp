@@ -8,13 +8,13 @@
 // variant's index in the span is its position in the enum: `__field{i}` names the same variant
 // in every part of the generated code.
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "de/de_target.hpp"
+#include "syntax/optional.hpp"
 
 namespace tamro::de {
 
@@ -55,8 +55,7 @@ CodeFragment de_adjacently_tagged_body(const DeTarget& target, VariantList varia
 // The variants tried one after another against the input buffered as content; `first_attempt`
 // (the tagged variants of a mixed enum) runs before them, against the same buffer.
 CodeFragment de_untagged_body(const DeTarget& target, VariantList variants,
-                              const ContainerAttrs& attrs,
-                              std::optional<TokenSequence> first_attempt);
+                              const ContainerAttrs& attrs, Optional<TokenSequence> first_attempt);
 
 // One variant read from the local `__deserializer`, whose value is a `Result` of the container.
 CodeFragment untagged_variant_attempt(const DeTarget& target, const Variant& variant,

@@ -13,8 +13,7 @@ namespace tamro::de {
 using internals::Shape;
 
 CodeFragment de_untagged_body(const DeTarget& target, VariantList variants,
-                              const ContainerAttrs& attrs,
-                              std::optional<TokenSequence> first_attempt) {
+                              const ContainerAttrs& attrs, Optional<TokenSequence> first_attempt) {
   std::vector<TokenSequence> attempts;
   for (const Variant& variant : variants) {
     if (variant.attributes.skips_deserializing()) continue;

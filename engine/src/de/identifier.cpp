@@ -44,8 +44,8 @@ TokenSequence newtype_identifier_fallthrough(const DeTarget& target, const synta
 }  // namespace
 
 CodeFragment make_identifier_enum(const std::vector<IdentifierEntry>& entries, bool has_flatten,
-                                  bool is_variant, std::optional<TokenSequence> extra_member,
-                                  std::optional<TokenSequence> fallthrough) {
+                                  bool is_variant, Optional<TokenSequence> extra_member,
+                                  Optional<TokenSequence> fallthrough) {
   const bool capture = has_flatten && !is_variant;
   const TokenSequence lifetime = capture ? gen::quote("<'de>") : TokenSequence();
   IdentifierVisitorSpec spec{.value_path = gen::quote("__Field"),
@@ -99,8 +99,8 @@ CodeFragment de_declared_identifier_body(const DeTarget& target,
   const bool is_variant = kind == IdentifierKind::VariantIdentifier;
 
   std::size_t ordinary = variants.size();
-  std::optional<TokenSequence> fallthrough;
-  std::optional<TokenSequence> borrowed_fallthrough;
+  Optional<TokenSequence> fallthrough;
+  Optional<TokenSequence> borrowed_fallthrough;
   if (!variants.empty()) {
     const Variant& last = variants.back();
     if (last.attributes.is_other_variant()) {

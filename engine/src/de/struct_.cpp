@@ -65,8 +65,8 @@ TokenSequence struct_dispatch(const DeTarget& target, const ContainerAttrs& attr
 
 CodeFragment de_struct_field_identifier(const std::vector<IdentifierEntry>& entries,
                                         const ContainerAttrs& attrs, bool has_flatten) {
-  std::optional<TokenSequence> extra;
-  std::optional<TokenSequence> fallthrough;
+  Optional<TokenSequence> extra;
+  Optional<TokenSequence> fallthrough;
   if (has_flatten) {
     extra = gen::quote("__other(PRIVATE::de::Content<'de>),");
     fallthrough = gen::quote("PRIVATE::Ok(__Field::__other(__value))");

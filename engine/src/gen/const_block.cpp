@@ -27,7 +27,7 @@ TokenSequence framework_import(const syntax::SyntaxPath* crate_path) {
 bool allow_list_mentions_deprecated(const syntax::Attribute& attribute) {
   bool found = false;
   (void)syntax::walk_attribute_args(
-      attribute, [&](syntax::NestedAttribute& nested) -> std::optional<syntax::CompileError> {
+      attribute, [&](syntax::NestedAttribute& nested) -> Optional<syntax::CompileError> {
         if (internals::path_is_single_ident(nested.path, "deprecated") &&
             (nested.input.is_empty() || nested.input.peek_punct(","))) {
           found = true;
@@ -75,13 +75,12 @@ bool item_mentions_deprecated(const syntax::ParsedItem& item) {
   return false;
 }
 
-std::optional<TokenSequence> deprecation_allowance(const syntax::ParsedItem& item) {
+Optional<TokenSequence> deprecation_allowance(const syntax::ParsedItem& item) {
   if (!item_mentions_deprecated(item)) return std::nullopt;
   return quote("#[allow(deprecated)]");
 }
 
-std::optional<TokenSequence> remote_usage_markers(const internals::Container& container,
-                                                  bool packed) {
+Optional<TokenSequence> remote_usage_markers(const internals::Container& container, bool packed) {
   if (container.attributes.remote_path() == nullptr) return std::nullopt;
   return generate_usage_markers(container, packed);
 }

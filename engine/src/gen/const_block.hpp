@@ -4,11 +4,11 @@
 // allowance, the implementation head (a trait implementation, or for a `remote` container an
 // inherent one), and the anonymous const block that imports the framework as `_tamro`.
 
-#include <optional>
 #include <vector>
 
 #include "internals/ast.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::gen {
@@ -21,7 +21,7 @@ syntax::TokenSequence enclose_in_const_block(const syntax::SyntaxPath* crate_pat
 
 // `#[allow(deprecated)]` when the item, or one of an enum's variants, is deprecated or allows
 // deprecation; nothing otherwise.
-std::optional<syntax::TokenSequence> deprecation_allowance(const syntax::ParsedItem& item);
+Optional<syntax::TokenSequence> deprecation_allowance(const syntax::ParsedItem& item);
 bool item_mentions_deprecated(const syntax::ParsedItem& item);
 bool attributes_mention_deprecated(const syntax::NodeList<syntax::Attribute>& attributes);
 
@@ -36,8 +36,8 @@ struct ImplHead {
 
 // The usage markers of a `remote` container (`packed` chooses their form), or nothing for any
 // other container. The entry puts them first in its method's body.
-std::optional<syntax::TokenSequence> remote_usage_markers(const internals::Container& container,
-                                                          bool packed);
+Optional<syntax::TokenSequence> remote_usage_markers(const internals::Container& container,
+                                                     bool packed);
 
 // The expansion: `#[automatically_derived] DEP impl IG TRAIT for IDENT TG WHERE { METHOD }`, or
 // for a `remote` container `#[automatically_derived] DEP impl IG IDENT TG WHERE { METHOD }`,

@@ -1,9 +1,9 @@
 #include "gen/values.hpp"
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::gen {
@@ -56,8 +56,8 @@ namespace {
 
 // Without printing the node: its attributes (doc comments included) come first, then its
 // visibility.
-std::optional<Span> leading_span(const syntax::NodeList<syntax::Attribute>& attrs,
-                                 const syntax::Visibility& vis) {
+Optional<Span> leading_span(const syntax::NodeList<syntax::Attribute>& attrs,
+                            const syntax::Visibility& vis) {
   if (!attrs.empty()) return attrs.front().pound.span();
   if (vis.group) return vis.group->span;
   if (const auto* pub = syntax::get_if<syntax::VisPublic>(&vis.kind)) return pub->pub_token.span();
@@ -70,7 +70,7 @@ std::optional<Span> leading_span(const syntax::NodeList<syntax::Attribute>& attr
 }  // namespace
 
 Span span_of(const syntax::SyntaxField& node) {
-  if (std::optional<Span> span = leading_span(node.attrs, node.vis)) return *span;
+  if (Optional<Span> span = leading_span(node.attrs, node.vis)) return *span;
   if (node.ident) return node.ident->span();
   return first_span_of(node.type);
 }

@@ -128,12 +128,12 @@ bool ContainerBody::any_getter() const {
   return false;
 }
 
-std::optional<Container> build_container_model(const ErrorCollector& collector,
-                                               const syntax::ParsedItem& item, DeriveKind kind,
-                                               const syntax::Identifier& private_ident) {
+Optional<Container> build_container_model(const ErrorCollector& collector,
+                                          const syntax::ParsedItem& item, DeriveKind kind,
+                                          const syntax::Identifier& private_ident) {
   ContainerAttrs attributes = build_container_attrs(collector, item);
 
-  std::optional<ContainerBody> body;
+  Optional<ContainerBody> body;
   if (const syntax::StructBody* struct_body = item.struct_body()) {
     ShapeAndFields shaped = build_shape_and_fields(collector, struct_body->fields, nullptr,
                                                    attributes.default_kind(), private_ident);
@@ -148,7 +148,7 @@ std::optional<Container> build_container_model(const ErrorCollector& collector,
 
   apply_rename_rules(*body, attributes);
 
-  std::optional<Container> container(
+  Optional<Container> container(
       Container{std::move(attributes), std::move(*body), item.ident, &item.generics, &item});
   validate_container(collector, *container, kind);
   return container;

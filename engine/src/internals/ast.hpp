@@ -6,7 +6,6 @@
 // must not move while the model lives).
 
 #include <cstddef>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "internals/attr_variant.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/choice.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::internals {
@@ -104,9 +104,9 @@ struct Container {
 // Builds and checks the model of `item`, reporting every problem to the collector. The model is
 // returned even when problems were reported; only a union gives none. `item` must already have
 // been rewritten by `substitute_self_type` and must outlive the model.
-std::optional<Container> build_container_model(const ErrorCollector& collector,
-                                               const syntax::ParsedItem& item, DeriveKind kind,
-                                               const syntax::Identifier& private_ident);
+Optional<Container> build_container_model(const ErrorCollector& collector,
+                                          const syntax::ParsedItem& item, DeriveKind kind,
+                                          const syntax::Identifier& private_ident);
 
 // The shape a variant is written as: a newtype variant whose only field is skipped on that side
 // counts as unit.

@@ -68,7 +68,7 @@ struct ContainerSlots {
   AttrSlot<std::string> expecting;
 };
 
-std::optional<SpannedName> name_from(const std::optional<syntax::StringLiteral>& literal) {
+Optional<SpannedName> name_from(const Optional<syntax::StringLiteral>& literal) {
   if (!literal) return std::nullopt;
   return SpannedName::from_string_literal(*literal);
 }
@@ -83,10 +83,9 @@ bool is_struct_with_named_fields(const ParsedItem& item) {
   return body != nullptr && body->fields.kind == FieldListKind::Named;
 }
 
-std::optional<CompileError> parse_container_attr_item(ContainerSlots& slots,
-                                                      const ErrorCollector& collector,
-                                                      const ParsedItem& item,
-                                                      NestedAttribute& nested) {
+Optional<CompileError> parse_container_attr_item(ContainerSlots& slots,
+                                                 const ErrorCollector& collector,
+                                                 const ParsedItem& item, NestedAttribute& nested) {
   const ItemSpan item_span(nested);
   const syntax::SyntaxPath& path = nested.path;
   const auto is = [&](AttributeWord word) { return path_is_attribute_word(path, word); };
@@ -230,7 +229,7 @@ bool scan_repr_for_packed(const syntax::Attribute& attribute) {
 EnumTagging resolve_enum_tagging(const ErrorCollector& collector, const ParsedItem& item,
                                  FlagSlot untagged_slot, AttrSlot<std::string> tag_slot,
                                  AttrSlot<std::string> content_slot) {
-  std::optional<syntax::TokenSequence> untagged = std::move(untagged_slot).take_with_tokens();
+  Optional<syntax::TokenSequence> untagged = std::move(untagged_slot).take_with_tokens();
   auto tag = std::move(tag_slot).take_with_tokens();
   auto content = std::move(content_slot).take_with_tokens();
 
@@ -270,9 +269,8 @@ EnumTagging resolve_enum_tagging(const ErrorCollector& collector, const ParsedIt
 IdentifierKind resolve_identifier_kind(const ErrorCollector& collector, const ParsedItem& item,
                                        FlagSlot field_identifier_slot,
                                        FlagSlot variant_identifier_slot) {
-  std::optional<syntax::TokenSequence> field = std::move(field_identifier_slot).take_with_tokens();
-  std::optional<syntax::TokenSequence> variant =
-      std::move(variant_identifier_slot).take_with_tokens();
+  Optional<syntax::TokenSequence> field = std::move(field_identifier_slot).take_with_tokens();
+  Optional<syntax::TokenSequence> variant = std::move(variant_identifier_slot).take_with_tokens();
   const bool is_enum = item.kind() == ItemKind::Enum;
   if (field && variant) {
     const char* message =

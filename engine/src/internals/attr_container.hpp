@@ -4,7 +4,6 @@
 // `#[non_exhaustive]`, read into one record that the checks and generators read.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "internals/case.hpp"
 #include "internals/name.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 
@@ -45,7 +45,7 @@ class FieldDefault {
   FieldDefault() = default;
 
   Kind kind_ = Kind::Absent;
-  std::optional<syntax::ExpressionPath> path_;
+  Optional<syntax::ExpressionPath> path_;
 };
 
 // How an enum is represented; a struct with `tag` is internally tagged too.
@@ -116,7 +116,7 @@ class ContainerAttrs {
   IdentifierKind identifier_kind() const { return identifier_kind_; }
   const syntax::SyntaxPath* crate_path() const { return crate_path_ ? &*crate_path_ : nullptr; }
   bool has_packed_repr() const { return packed_repr_flag_; }
-  std::optional<std::string_view> expecting_text() const {
+  Optional<std::string_view> expecting_text() const {
     if (!expecting_text_) return std::nullopt;
     return std::string_view(*expecting_text_);
   }
@@ -133,17 +133,17 @@ class ContainerAttrs {
   FieldDefault default_kind_ = FieldDefault::absent();
   RenamingRulePair rename_all_pair_;
   RenamingRulePair rename_all_fields_pair_;
-  std::optional<BoundList> ser_bound_list_;
-  std::optional<BoundList> de_bound_list_;
+  Optional<BoundList> ser_bound_list_;
+  Optional<BoundList> de_bound_list_;
   EnumTagging tagging_ = EnumTagging::externally_tagged();
-  std::optional<syntax::SyntaxType> from_type_;
-  std::optional<syntax::SyntaxType> try_from_type_;
-  std::optional<syntax::SyntaxType> into_type_;
-  std::optional<syntax::SyntaxPath> remote_path_;
+  Optional<syntax::SyntaxType> from_type_;
+  Optional<syntax::SyntaxType> try_from_type_;
+  Optional<syntax::SyntaxType> into_type_;
+  Optional<syntax::SyntaxPath> remote_path_;
   IdentifierKind identifier_kind_ = IdentifierKind::NotIdentifier;
-  std::optional<syntax::SyntaxPath> crate_path_;
+  Optional<syntax::SyntaxPath> crate_path_;
   bool packed_repr_flag_ = false;
-  std::optional<std::string> expecting_text_;
+  Optional<std::string> expecting_text_;
   bool non_exhaustive_flag_ = false;
 };
 

@@ -54,8 +54,8 @@ struct FieldSlots {
 // `borrow`, which takes every lifetime of the field's type.
 void apply_borrow(FieldSlots& slots, const ErrorCollector& collector, const SpannedName& name,
                   const SyntaxField& field, const syntax::SyntaxPath& path,
-                  std::optional<LifetimeSet> listed) {
-  std::optional<LifetimeSet> borrowable = lifetimes_borrowable_in_field(collector, name, field);
+                  Optional<LifetimeSet> listed) {
+  Optional<LifetimeSet> borrowable = lifetimes_borrowable_in_field(collector, name, field);
   if (!borrowable) return;
   if (!listed) {
     slots.borrowed_lifetimes.store(path, std::move(*borrowable));
@@ -73,17 +73,15 @@ void apply_borrow(FieldSlots& slots, const ErrorCollector& collector, const Span
   slots.borrowed_lifetimes.store(path, std::move(*listed));
 }
 
-std::optional<CompileError> parse_field_attr_item(FieldSlots& slots,
-                                                  const ErrorCollector& collector,
-                                                  const SpannedName& name, const SyntaxField& field,
-                                                  NestedAttribute& nested) {
+Optional<CompileError> parse_field_attr_item(FieldSlots& slots, const ErrorCollector& collector,
+                                             const SpannedName& name, const SyntaxField& field,
+                                             NestedAttribute& nested) {
   const ItemSpan item_span(nested);
   const syntax::SyntaxPath& path = nested.path;
   const auto is = [&](AttributeWord word) { return path_is_attribute_word(path, word); };
   // `key = "path"` stored into `slot`.
   const auto read_path_into =
-      [&](AttributeWord key,
-          AttrSlot<syntax::ExpressionPath>& slot) -> std::optional<CompileError> {
+      [&](AttributeWord key, AttrSlot<syntax::ExpressionPath>& slot) -> Optional<CompileError> {
     auto function = string_value_to_expr_path(collector, key, nested);
     if (!function) return function.error();
     slot.store_if_some(path, std::move(*function));
@@ -134,7 +132,7 @@ std::optional<CompileError> parse_field_attr_item(FieldSlots& slots,
     slots.ser_bound.store_if_some(path, std::move(bounds->ser));
     slots.de_bound.store_if_some(path, std::move(bounds->de));
   } else if (is(words::BORROW)) {
-    std::optional<LifetimeSet> listed;
+    Optional<LifetimeSet> listed;
     if (item_has_value(nested)) {
       auto lifetimes = string_value_to_lifetimes(collector, nested);
       if (!lifetimes) return lifetimes.error();

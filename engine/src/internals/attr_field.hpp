@@ -5,7 +5,6 @@
 // deserializing, and the lifetimes a field of a borrowing type takes from the input.
 
 #include <cstddef>
-#include <optional>
 
 #include "internals/attr_container.hpp"
 #include "internals/attr_types.hpp"
@@ -13,6 +12,7 @@
 #include "internals/case.hpp"
 #include "internals/name.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 
@@ -72,14 +72,14 @@ class FieldAttrs {
   Naming naming_;
   bool skip_serializing_flag_ = false;
   bool skip_deserializing_flag_ = false;
-  std::optional<syntax::ExpressionPath> skip_serializing_if_path_;
+  Optional<syntax::ExpressionPath> skip_serializing_if_path_;
   FieldDefault default_kind_ = FieldDefault::absent();
-  std::optional<syntax::ExpressionPath> serialize_with_path_;
-  std::optional<syntax::ExpressionPath> deserialize_with_path_;
-  std::optional<BoundList> ser_bound_list_;
-  std::optional<BoundList> de_bound_list_;
+  Optional<syntax::ExpressionPath> serialize_with_path_;
+  Optional<syntax::ExpressionPath> deserialize_with_path_;
+  Optional<BoundList> ser_bound_list_;
+  Optional<BoundList> de_bound_list_;
   LifetimeSet borrowed_lifetime_set_;
-  std::optional<syntax::ExpressionPath> getter_path_;
+  Optional<syntax::ExpressionPath> getter_path_;
   bool flatten_flag_ = false;
   bool transparent_flag_ = false;
 };

@@ -45,10 +45,9 @@ syntax::ExpressionPath path_with_segment(const syntax::ExpressionPath& path,
 }
 
 void store_rename_rules(const ErrorCollector& collector, const syntax::SyntaxPath& path,
-                        const BothSides<std::optional<StringLiteral>>& literals,
-                        bool single_value_form, AttrSlot<RenamingRule>& ser_slot,
-                        AttrSlot<RenamingRule>& de_slot) {
-  const auto store = [&](const std::optional<StringLiteral>& literal, AttrSlot<RenamingRule>& slot,
+                        const BothSides<Optional<StringLiteral>>& literals, bool single_value_form,
+                        AttrSlot<RenamingRule>& ser_slot, AttrSlot<RenamingRule>& de_slot) {
+  const auto store = [&](const Optional<StringLiteral>& literal, AttrSlot<RenamingRule>& slot,
                          bool report_unknown) {
     if (!literal) return;
     RenameRuleLookup rule = parse_rename_rule(literal->value);
@@ -63,7 +62,7 @@ void store_rename_rules(const ErrorCollector& collector, const syntax::SyntaxPat
 }
 
 void store_rename_values(const syntax::SyntaxPath& path,
-                         std::pair<std::optional<StringLiteral>, std::vector<StringLiteral>> values,
+                         std::pair<Optional<StringLiteral>, std::vector<StringLiteral>> values,
                          AttrSlot<SpannedName>& ser_name, AttrSlot<SpannedName>& de_name,
                          MultiAttrSlot<SpannedName>& aliases) {
   if (values.first) ser_name.store(path, SpannedName::from_string_literal(*values.first));
@@ -102,7 +101,7 @@ bool walk_tamro_attribute(const ErrorCollector& collector, const syntax::Attribu
   if (!path_is_attribute_word(attribute.path, words::TAMRO)) return false;
   const syntax::MetaList* list = attribute.list();
   if (list != nullptr && list->tokens.empty()) return true;
-  std::optional<CompileError> error;
+  Optional<CompileError> error;
   if (list != nullptr && has_invisible_group(list->tokens)) {
     syntax::Attribute flattened = attribute;
     syntax::MetaList& flat_list = syntax::get<syntax::MetaList>(flattened.meta);
@@ -134,10 +133,10 @@ CompileError ItemSpan::error(const NestedAttribute& item, std::string message) c
   return CompileError(std::move(message), path_start_, end);
 }
 
-Result<std::optional<StringLiteral>> read_string_value_for_item(const ErrorCollector& collector,
-                                                                AttributeWord attr_name,
-                                                                AttributeWord item_name,
-                                                                NestedAttribute& item) {
+Result<Optional<StringLiteral>> read_string_value_for_item(const ErrorCollector& collector,
+                                                           AttributeWord attr_name,
+                                                           AttributeWord item_name,
+                                                           NestedAttribute& item) {
   Result<syntax::Punct> eq = item.input.parse_punct("=");
   if (!eq) return eq.error();
   Result<syntax::SyntaxExpr> expr = item.input.parse_expr();
@@ -152,16 +151,16 @@ Result<std::optional<StringLiteral>> read_string_value_for_item(const ErrorColle
       collector.report_spanned(
           string->lit, "unexpected suffix `" + string->lit.suffix.str() + "` on string literal");
     }
-    return std::optional<StringLiteral>(string->lit);
+    return Optional<StringLiteral>(string->lit);
   }
   collector.report_spanned(*expr, "expected tamro " + text_of(attr_name) +
                                       " attribute to be a string: `" + text_of(item_name) +
                                       " = \"...\"`");
-  return std::optional<StringLiteral>();
+  return Optional<StringLiteral>();
 }
 
-Result<std::optional<StringLiteral>> read_string_value(const ErrorCollector& collector,
-                                                       AttributeWord key, NestedAttribute& item) {
+Result<Optional<StringLiteral>> read_string_value(const ErrorCollector& collector,
+                                                  AttributeWord key, NestedAttribute& item) {
   return read_string_value_for_item(collector, key, key, item);
 }
 
@@ -177,7 +176,7 @@ Result<BothSides<MultiAttrSlot<T>>> read_ser_de(const ErrorCollector& collector,
                                     MultiAttrSlot<T>::empty(collector, attr_name)};
   syntax::Lookahead lookahead(item.input);
   if (lookahead.peek_punct("=")) {
-    Result<std::optional<T>> value = read(attr_name, item);
+    Result<Optional<T>> value = read(attr_name, item);
     if (!value) return value.error();
     if (value->has_value()) {
       slots.ser.push(item.path, **value);
@@ -187,8 +186,8 @@ Result<BothSides<MultiAttrSlot<T>>> read_ser_de(const ErrorCollector& collector,
   }
   if (lookahead.peek_group(syntax::Delimiter::Parenthesis)) {
     const std::string name = text_of(attr_name);
-    std::optional<CompileError> failed = syntax::walk_nested_args(
-        item.input, [&](NestedAttribute& nested) -> std::optional<CompileError> {
+    Optional<CompileError> failed = syntax::walk_nested_args(
+        item.input, [&](NestedAttribute& nested) -> Optional<CompileError> {
           MultiAttrSlot<T>* side = nullptr;
           AttributeWord item_name = words::SERIALIZE;
           if (path_is_attribute_word(nested.path, words::SERIALIZE)) {
@@ -201,7 +200,7 @@ Result<BothSides<MultiAttrSlot<T>>> read_ser_de(const ErrorCollector& collector,
                                           "malformed " + name + " attribute, expected `" + name +
                                               "(serialize = ..., deserialize = ...)`");
           }
-          Result<std::optional<T>> value = read(item_name, nested);
+          Result<Optional<T>> value = read(item_name, nested);
           if (!value) return value.error();
           if (value->has_value()) side->push(nested.path, std::move(**value));
           return std::nullopt;
@@ -228,95 +227,97 @@ Result<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(const ErrorCo
                                                                    NestedAttribute& item) {
   return read_ser_de<BoundList>(
       collector, attr_name, item,
-      [&](AttributeWord item_name, NestedAttribute& at) -> Result<std::optional<BoundList>> {
+      [&](AttributeWord item_name, NestedAttribute& at) -> Result<Optional<BoundList>> {
         Result<BoundList> list = string_value_to_predicates(collector, attr_name, item_name, at);
         if (!list) return list.error();
         // A predicate list always counts as given, even when empty.
-        return std::optional<BoundList>(std::move(*list));
+        return Optional<BoundList>(std::move(*list));
       });
 }
 
-Result<BothSides<std::optional<StringLiteral>>> read_ser_de_lits_single(
-    const ErrorCollector& collector, AttributeWord attr_name, NestedAttribute& item) {
+Result<BothSides<Optional<StringLiteral>>> read_ser_de_lits_single(const ErrorCollector& collector,
+                                                                   AttributeWord attr_name,
+                                                                   NestedAttribute& item) {
   Result<BothSides<MultiAttrSlot<StringLiteral>>> slots =
       read_ser_de_lits(collector, attr_name, item);
   if (!slots) return slots.error();
-  std::optional<StringLiteral> ser = std::move(slots->ser).single();
-  std::optional<StringLiteral> de = std::move(slots->de).single();
-  return BothSides<std::optional<StringLiteral>>{std::move(ser), std::move(de)};
+  Optional<StringLiteral> ser = std::move(slots->ser).single();
+  Optional<StringLiteral> de = std::move(slots->de).single();
+  return BothSides<Optional<StringLiteral>>{std::move(ser), std::move(de)};
 }
 
-Result<std::pair<std::optional<StringLiteral>, std::vector<StringLiteral>>> read_rename_values(
+Result<std::pair<Optional<StringLiteral>, std::vector<StringLiteral>>> read_rename_values(
     const ErrorCollector& collector, NestedAttribute& item) {
   Result<BothSides<MultiAttrSlot<StringLiteral>>> slots =
       read_ser_de_lits(collector, words::RENAME, item);
   if (!slots) return slots.error();
-  std::optional<StringLiteral> ser = std::move(slots->ser).single();
+  Optional<StringLiteral> ser = std::move(slots->ser).single();
   std::vector<StringLiteral> de = std::move(slots->de).take_all();
   return std::pair(std::move(ser), std::move(de));
 }
 
-Result<BothSides<std::optional<BoundList>>> read_bound_values(const ErrorCollector& collector,
-                                                              NestedAttribute& item) {
+Result<BothSides<Optional<BoundList>>> read_bound_values(const ErrorCollector& collector,
+                                                         NestedAttribute& item) {
   Result<BothSides<MultiAttrSlot<BoundList>>> slots =
       read_ser_de_predicates(collector, words::BOUND, item);
   if (!slots) return slots.error();
-  std::optional<BoundList> ser = std::move(slots->ser).single();
-  std::optional<BoundList> de = std::move(slots->de).single();
-  return BothSides<std::optional<BoundList>>{std::move(ser), std::move(de)};
+  Optional<BoundList> ser = std::move(slots->ser).single();
+  Optional<BoundList> de = std::move(slots->de).single();
+  return BothSides<Optional<BoundList>>{std::move(ser), std::move(de)};
 }
 
-Result<std::optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollector& collector,
-                                                               AttributeWord key,
-                                                               NestedAttribute& item) {
-  Result<std::optional<StringLiteral>> string = read_string_value(collector, key, item);
+Result<Optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollector& collector,
+                                                          AttributeWord key,
+                                                          NestedAttribute& item) {
+  Result<Optional<StringLiteral>> string = read_string_value(collector, key, item);
   if (!string) return string.error();
-  if (!string->has_value()) return std::optional<syntax::SyntaxType>();
+  if (!string->has_value()) return Optional<syntax::SyntaxType>();
   const StringLiteral& literal = **string;
   Result<syntax::SyntaxType> type = syntax::parse_string_contents<syntax::SyntaxType>(literal);
   if (!type) {
     collector.report_spanned(literal, "failed to parse type: " + text_of(key) + " = " +
                                           syntax::debug_quoted(literal.value));
-    return std::optional<syntax::SyntaxType>();
+    return Optional<syntax::SyntaxType>();
   }
-  return std::optional<syntax::SyntaxType>(std::move(*type));
+  return Optional<syntax::SyntaxType>(std::move(*type));
 }
 
 namespace {
 
 template <class PathKind>
-Result<std::optional<PathKind>> string_value_to(const ErrorCollector& collector, AttributeWord key,
-                                                NestedAttribute& item) {
-  Result<std::optional<StringLiteral>> string = read_string_value(collector, key, item);
+Result<Optional<PathKind>> string_value_to(const ErrorCollector& collector, AttributeWord key,
+                                           NestedAttribute& item) {
+  Result<Optional<StringLiteral>> string = read_string_value(collector, key, item);
   if (!string) return string.error();
-  if (!string->has_value()) return std::optional<PathKind>();
+  if (!string->has_value()) return Optional<PathKind>();
   const StringLiteral& literal = **string;
   Result<PathKind> path = syntax::parse_string_contents<PathKind>(literal);
   if (!path) {
     collector.report_spanned(literal,
                              "failed to parse path: " + syntax::debug_quoted(literal.value));
-    return std::optional<PathKind>();
+    return Optional<PathKind>();
   }
-  return std::optional<PathKind>(std::move(*path));
+  return Optional<PathKind>(std::move(*path));
 }
 
 }  // namespace
 
-Result<std::optional<syntax::SyntaxPath>> string_value_to_path(const ErrorCollector& collector,
-                                                               AttributeWord key,
-                                                               NestedAttribute& item) {
+Result<Optional<syntax::SyntaxPath>> string_value_to_path(const ErrorCollector& collector,
+                                                          AttributeWord key,
+                                                          NestedAttribute& item) {
   return string_value_to<syntax::SyntaxPath>(collector, key, item);
 }
 
-Result<std::optional<syntax::ExpressionPath>> string_value_to_expr_path(
-    const ErrorCollector& collector, AttributeWord key, NestedAttribute& item) {
+Result<Optional<syntax::ExpressionPath>> string_value_to_expr_path(const ErrorCollector& collector,
+                                                                   AttributeWord key,
+                                                                   NestedAttribute& item) {
   return string_value_to<syntax::ExpressionPath>(collector, key, item);
 }
 
 Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,
                                              AttributeWord attr_name, AttributeWord item_name,
                                              NestedAttribute& item) {
-  Result<std::optional<StringLiteral>> string =
+  Result<Optional<StringLiteral>> string =
       read_string_value_for_item(collector, attr_name, item_name, item);
   if (!string) return string.error();
   if (!string->has_value()) return BoundList();
@@ -332,7 +333,7 @@ Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,
 
 Result<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collector,
                                               NestedAttribute& item) {
-  Result<std::optional<StringLiteral>> string = read_string_value(collector, words::BORROW, item);
+  Result<Optional<StringLiteral>> string = read_string_value(collector, words::BORROW, item);
   if (!string) return string.error();
   if (!string->has_value()) return LifetimeSet();
   const StringLiteral& literal = **string;

@@ -8,7 +8,6 @@
 // a problem inside a well-formed item is reported to the collector and the value is absent (or
 // empty where said), and the walk goes on.
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "syntax/ast.hpp"
 #include "syntax/attribute_args.hpp"
 #include "syntax/compile_error.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 
 namespace tamro::internals {
@@ -36,11 +36,12 @@ struct BothSides {
 
 // `= "..."`. A value that is no string literal is reported ("expected tamro ATTR attribute to
 // be a string: `ITEM = \"...\"`") and absent; a suffix is reported and the literal still used.
-syntax::Result<std::optional<syntax::StringLiteral>> read_string_value_for_item(
+syntax::Result<Optional<syntax::StringLiteral>> read_string_value_for_item(
     const ErrorCollector& collector, AttributeWord attr_name, AttributeWord item_name,
     syntax::NestedAttribute& item);
-syntax::Result<std::optional<syntax::StringLiteral>> read_string_value(
-    const ErrorCollector& collector, AttributeWord key, syntax::NestedAttribute& item);
+syntax::Result<Optional<syntax::StringLiteral>> read_string_value(const ErrorCollector& collector,
+                                                                  AttributeWord key,
+                                                                  syntax::NestedAttribute& item);
 
 // The pair forms `key = "..."` (one value for both sides) and
 // `key(serialize = "...", deserialize = "...")` (either side missing or repeated), collected
@@ -51,21 +52,22 @@ syntax::Result<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(
     const ErrorCollector& collector, AttributeWord attr_name, syntax::NestedAttribute& item);
 
 // One value per side; a repeated side is reported as a duplicate and gives nothing.
-syntax::Result<BothSides<std::optional<syntax::StringLiteral>>> read_ser_de_lits_single(
+syntax::Result<BothSides<Optional<syntax::StringLiteral>>> read_ser_de_lits_single(
     const ErrorCollector& collector, AttributeWord attr_name, syntax::NestedAttribute& item);
 // `rename` of variants and fields: one serialize value, every deserialize value in order.
-syntax::Result<
-    std::pair<std::optional<syntax::StringLiteral>, std::vector<syntax::StringLiteral>>>
+syntax::Result<std::pair<Optional<syntax::StringLiteral>, std::vector<syntax::StringLiteral>>>
 read_rename_values(const ErrorCollector& collector, syntax::NestedAttribute& item);
-syntax::Result<BothSides<std::optional<BoundList>>> read_bound_values(
-    const ErrorCollector& collector, syntax::NestedAttribute& item);
+syntax::Result<BothSides<Optional<BoundList>>> read_bound_values(const ErrorCollector& collector,
+                                                                 syntax::NestedAttribute& item);
 
 // Strings parsed as a whole; a failure to parse is reported on the literal and gives nothing.
-syntax::Result<std::optional<syntax::SyntaxType>> string_value_to_type(
-    const ErrorCollector& collector, AttributeWord key, syntax::NestedAttribute& item);
-syntax::Result<std::optional<syntax::SyntaxPath>> string_value_to_path(
-    const ErrorCollector& collector, AttributeWord key, syntax::NestedAttribute& item);
-syntax::Result<std::optional<syntax::ExpressionPath>> string_value_to_expr_path(
+syntax::Result<Optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollector& collector,
+                                                                  AttributeWord key,
+                                                                  syntax::NestedAttribute& item);
+syntax::Result<Optional<syntax::SyntaxPath>> string_value_to_path(const ErrorCollector& collector,
+                                                                  AttributeWord key,
+                                                                  syntax::NestedAttribute& item);
+syntax::Result<Optional<syntax::ExpressionPath>> string_value_to_expr_path(
     const ErrorCollector& collector, AttributeWord key, syntax::NestedAttribute& item);
 // Never absent: empty when the string is empty, not a string, or does not parse.
 syntax::Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,
@@ -80,7 +82,7 @@ syntax::Result<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& coll
 // literal and stores nothing. In the `key = "..."` form (`single_value_form`) both sides hold
 // the one literal, so only the serialize side reports.
 void store_rename_rules(const ErrorCollector& collector, const syntax::SyntaxPath& path,
-                        const BothSides<std::optional<syntax::StringLiteral>>& literals,
+                        const BothSides<Optional<syntax::StringLiteral>>& literals,
                         bool single_value_form, AttrSlot<RenamingRule>& ser_slot,
                         AttrSlot<RenamingRule>& de_slot);
 
@@ -89,7 +91,7 @@ void store_rename_rules(const ErrorCollector& collector, const syntax::SyntaxPat
 // aliases.
 void store_rename_values(
     const syntax::SyntaxPath& path,
-    std::pair<std::optional<syntax::StringLiteral>, std::vector<syntax::StringLiteral>> values,
+    std::pair<Optional<syntax::StringLiteral>, std::vector<syntax::StringLiteral>> values,
     AttrSlot<SpannedName>& ser_name, AttrSlot<SpannedName>& de_name,
     MultiAttrSlot<SpannedName>& aliases);
 

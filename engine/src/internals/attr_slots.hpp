@@ -5,13 +5,13 @@
 // at the repeating path and the first value is kept. Also the fixed key words that attribute
 // paths are compared with.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "syntax/ast.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::internals {
@@ -97,7 +97,7 @@ class AttrSlot {
     value_.emplace(std::move(value));
   }
 
-  void store_if_some(const syntax::SyntaxPath& path, std::optional<T> value) {
+  void store_if_some(const syntax::SyntaxPath& path, Optional<T> value) {
     if (value.has_value()) store(path, std::move(*value));
   }
 
@@ -108,9 +108,9 @@ class AttrSlot {
 
   bool has_value() const { return value_.has_value(); }
 
-  std::optional<T> take() && { return std::move(value_); }
+  Optional<T> take() && { return std::move(value_); }
 
-  std::optional<std::pair<syntax::TokenSequence, T>> take_with_tokens() && {
+  Optional<std::pair<syntax::TokenSequence, T>> take_with_tokens() && {
     if (!value_.has_value()) return std::nullopt;
     return std::pair<syntax::TokenSequence, T>(std::move(tokens_), std::move(*value_));
   }
@@ -122,7 +122,7 @@ class AttrSlot {
   const ErrorCollector* collector_;
   AttributeWord key_;
   syntax::TokenSequence tokens_;
-  std::optional<T> value_;
+  Optional<T> value_;
 };
 
 // A slot for a key without a value: raised or not.
@@ -136,7 +136,7 @@ class FlagSlot {
   bool is_raised() const { return slot_.has_value(); }
 
   // The tokens of the path that raised the flag; absent when it was not raised.
-  std::optional<syntax::TokenSequence> take_with_tokens() && {
+  Optional<syntax::TokenSequence> take_with_tokens() && {
     auto taken = std::move(slot_).take_with_tokens();
     if (!taken.has_value()) return std::nullopt;
     return std::move(taken->first);
@@ -165,7 +165,7 @@ class MultiAttrSlot {
   }
 
   // More than one value: one duplicate report at the second value's path, and nothing.
-  std::optional<T> single() && {
+  Optional<T> single() && {
     if (values_.size() > 1) {
       report_duplicate_attribute(*collector_, duplicate_tokens_, key_);
       return std::nullopt;

@@ -157,9 +157,9 @@ void gather_token_lifetimes(const syntax::TokenSequence& tokens, LifetimeSet& ou
   }
 }
 
-std::optional<LifetimeSet> lifetimes_borrowable_in_field(const ErrorCollector& collector,
-                                                         const SpannedName& name,
-                                                         const syntax::SyntaxField& field) {
+Optional<LifetimeSet> lifetimes_borrowable_in_field(const ErrorCollector& collector,
+                                                    const SpannedName& name,
+                                                    const syntax::SyntaxField& field) {
   LifetimeSet lifetimes;
   gather_type_lifetimes(field.type, lifetimes);
   if (lifetimes.empty()) {

@@ -4,11 +4,11 @@
 // `Cow<'a, ..>`), seen through invisible groups, and the lifetimes it names.
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "syntax/ast.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::internals {
@@ -68,8 +68,8 @@ void gather_token_lifetimes(const syntax::TokenSequence& tokens, LifetimeSet& ou
 
 // The lifetimes of the field's type, never empty; when there are none, reports "field `NAME`
 // has no lifetimes to borrow" on the whole field and returns nothing.
-std::optional<LifetimeSet> lifetimes_borrowable_in_field(const ErrorCollector& collector,
-                                                         const SpannedName& name,
-                                                         const syntax::SyntaxField& field);
+Optional<LifetimeSet> lifetimes_borrowable_in_field(const ErrorCollector& collector,
+                                                    const SpannedName& name,
+                                                    const syntax::SyntaxField& field);
 
 }  // namespace tamro::internals

@@ -52,10 +52,9 @@ bool is_newtype_variant(const SyntaxVariant& variant) {
   return variant.fields.kind == syntax::FieldListKind::Unnamed && variant.fields.fields.size() == 1;
 }
 
-std::optional<CompileError> parse_variant_attr_item(VariantSlots& slots,
-                                                    const ErrorCollector& collector,
-                                                    const SyntaxVariant& variant,
-                                                    NestedAttribute& nested) {
+Optional<CompileError> parse_variant_attr_item(VariantSlots& slots, const ErrorCollector& collector,
+                                               const SyntaxVariant& variant,
+                                               NestedAttribute& nested) {
   const ItemSpan item_span(nested);
   const syntax::SyntaxPath& path = nested.path;
   const auto is = [&](AttributeWord word) { return path_is_attribute_word(path, word); };

@@ -2,7 +2,6 @@
 
 // Variant attributes: the #[tamro(...)] keys of one enum variant.
 
-#include <optional>
 #include <vector>
 
 #include "internals/attr_container.hpp"
@@ -10,6 +9,7 @@
 #include "internals/case.hpp"
 #include "internals/name.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 
@@ -19,7 +19,7 @@ class ErrorCollector;
 // it lists, absent for a bare `borrow`.
 struct BorrowSpec {
   syntax::SyntaxPath attr_path;
-  std::optional<LifetimeSet> lifetimes;
+  Optional<LifetimeSet> lifetimes;
 };
 
 class VariantAttrs {
@@ -66,14 +66,14 @@ class VariantAttrs {
 
   Naming naming_;
   RenamingRulePair rename_all_pair_;
-  std::optional<BoundList> ser_bound_list_;
-  std::optional<BoundList> de_bound_list_;
+  Optional<BoundList> ser_bound_list_;
+  Optional<BoundList> de_bound_list_;
   bool skip_deserializing_flag_ = false;
   bool skip_serializing_flag_ = false;
   bool other_flag_ = false;
-  std::optional<syntax::ExpressionPath> serialize_with_path_;
-  std::optional<syntax::ExpressionPath> deserialize_with_path_;
-  std::optional<BorrowSpec> borrow_spec_;
+  Optional<syntax::ExpressionPath> serialize_with_path_;
+  Optional<syntax::ExpressionPath> deserialize_with_path_;
+  Optional<BorrowSpec> borrow_spec_;
   bool untagged_flag_ = false;
 };
 

@@ -1,11 +1,11 @@
 #include "internals/check.hpp"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "internals/attr_types.hpp"
 #include "internals/ctxt.hpp"
+#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 namespace {
@@ -18,7 +18,7 @@ void validate_tuple_defaults(const ErrorCollector& collector, const Container& c
   if (!container.attributes.default_kind().is_absent()) return;
   const ContainerBody::Struct* body = container.body.as_struct();
   if (body == nullptr || body->shape != Shape::Tuple) return;
-  std::optional<std::size_t> first_defaulted;
+  Optional<std::size_t> first_defaulted;
   for (std::size_t position = 0; position < body->fields.size(); ++position) {
     const Field& field = body->fields[position];
     if (field.attributes.skips_deserializing()) continue;
@@ -81,8 +81,8 @@ void validate_flatten_placement(const ErrorCollector& collector, const Container
 
 // The message for one variant of an enum, by identifier kind, `other` and shape; absent when
 // the variant is fine.
-std::optional<std::string> identifier_variant_problem(const Container& container,
-                                                      const Variant& variant, bool is_last) {
+Optional<std::string> identifier_variant_problem(const Container& container, const Variant& variant,
+                                                 bool is_last) {
   const IdentifierKind kind = container.attributes.identifier_kind();
   const bool other = variant.attributes.is_other_variant();
   const Shape shape = variant.shape;
@@ -115,7 +115,7 @@ void validate_identifier_variants(const ErrorCollector& collector, const Contain
   const std::size_t count = body->variants.size();
   for (std::size_t i = 0; i < count; ++i) {
     const Variant& variant = body->variants[i];
-    if (std::optional<std::string> problem =
+    if (Optional<std::string> problem =
             identifier_variant_problem(container, variant, i + 1 == count)) {
       collector.report_spanned(*variant.source_variant, std::move(*problem));
     }

@@ -1,12 +1,12 @@
 #include "internals/checked_model.hpp"
 
-#include <optional>
 #include <utility>
 
 #include "internals/ctxt.hpp"
 #include "internals/receiver.hpp"
 #include "panic.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 
@@ -15,14 +15,14 @@ syntax::Result<Container> build_checked_model(
     Preconditions preconditions) {
   substitute_self_type(item);
   ErrorCollector collector = ErrorCollector::start();
-  std::optional<Container> container = build_container_model(collector, item, kind, private_ident);
+  Optional<Container> container = build_container_model(collector, item, kind, private_ident);
   if (!container) {
-    std::optional<syntax::CompileError> errors = std::move(collector).finish();
+    Optional<syntax::CompileError> errors = std::move(collector).finish();
     if (!errors) panic("internal error: no container model and no error reported");
     return std::move(*errors);
   }
   preconditions(collector, *container);
-  if (std::optional<syntax::CompileError> errors = std::move(collector).finish()) {
+  if (Optional<syntax::CompileError> errors = std::move(collector).finish()) {
     return std::move(*errors);
   }
   return std::move(*container);

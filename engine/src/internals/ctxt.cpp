@@ -40,7 +40,7 @@ void ErrorCollector::push_parse_error(syntax::CompileError error) const {
   recording.append(std::move(error));
 }
 
-std::optional<syntax::CompileError> ErrorCollector::finish() && {
+Optional<syntax::CompileError> ErrorCollector::finish() && {
   if (!pending_.has_value()) used_after_finish();
   std::vector<syntax::CompileError> errors = std::move(*pending_);
   pending_.reset();

@@ -5,13 +5,13 @@
 // to it; the generator entry finishes it exactly once.
 
 #include <concepts>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "syntax/compile_error.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
 
@@ -47,7 +47,7 @@ class ErrorCollector {
 
   // Nothing when no error was reported; otherwise the first error with every later one
   // combined into it, so its messages stand in report order.
-  std::optional<syntax::CompileError> finish() &&;
+  Optional<syntax::CompileError> finish() &&;
 
  private:
   ErrorCollector() : pending_(std::in_place) {}
@@ -84,7 +84,7 @@ class ErrorCollector {
   }
 
   // Present while open, absent once finished.
-  mutable std::optional<std::vector<syntax::CompileError>> pending_;
+  mutable Optional<std::vector<syntax::CompileError>> pending_;
   mutable bool recording_ = false;
 };
 

@@ -47,8 +47,8 @@ bool AliasSet::contains(std::string_view text) const {
   return at != names_.end() && at->text == text;
 }
 
-Naming Naming::from_parts(SpannedName source, std::optional<SpannedName> serialize_name,
-                          std::optional<SpannedName> deserialize_name,
+Naming Naming::from_parts(SpannedName source, Optional<SpannedName> serialize_name,
+                          Optional<SpannedName> deserialize_name,
                           std::vector<SpannedName> aliases) {
   Naming naming;
   for (SpannedName& alias : aliases) naming.aliases_.insert(std::move(alias));

@@ -4,13 +4,13 @@
 // when deserializing, and every name accepted when deserializing.
 
 #include <compare>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "internals/case.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -60,8 +60,8 @@ class Naming {
  public:
   // Assembly from the values taken out of the name slots: aliases first, in push order, then the
   // serialize name, then the deserialize name. A side without a value takes the source name.
-  static Naming from_parts(SpannedName source, std::optional<SpannedName> serialize_name,
-                           std::optional<SpannedName> deserialize_name,
+  static Naming from_parts(SpannedName source, Optional<SpannedName> serialize_name,
+                           Optional<SpannedName> deserialize_name,
                            std::vector<SpannedName> aliases);
 
   // The same, consuming the attribute slots themselves (anything with `take()`, and
@@ -70,8 +70,8 @@ class Naming {
   static Naming assemble(SpannedName source, NameSlot serialize_slot, NameSlot deserialize_slot,
                          AliasSlot alias_slot) {
     std::vector<SpannedName> aliases = std::move(alias_slot).take_all();
-    std::optional<SpannedName> serialize_name = std::move(serialize_slot).take();
-    std::optional<SpannedName> deserialize_name = std::move(deserialize_slot).take();
+    Optional<SpannedName> serialize_name = std::move(serialize_slot).take();
+    Optional<SpannedName> deserialize_name = std::move(deserialize_slot).take();
     return from_parts(std::move(source), std::move(serialize_name), std::move(deserialize_name),
                       std::move(aliases));
   }
@@ -79,8 +79,8 @@ class Naming {
   // Containers take no aliases.
   template <class NameSlot>
   static Naming assemble(SpannedName source, NameSlot serialize_slot, NameSlot deserialize_slot) {
-    std::optional<SpannedName> serialize_name = std::move(serialize_slot).take();
-    std::optional<SpannedName> deserialize_name = std::move(deserialize_slot).take();
+    Optional<SpannedName> serialize_name = std::move(serialize_slot).take();
+    Optional<SpannedName> deserialize_name = std::move(deserialize_slot).take();
     return from_parts(std::move(source), std::move(serialize_name), std::move(deserialize_name),
                       {});
   }

@@ -1,6 +1,5 @@
 #include "internals/receiver.hpp"
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -8,6 +7,7 @@
 #include "panic.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/generics.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
 

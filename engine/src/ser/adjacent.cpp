@@ -30,7 +30,7 @@ CodeFragment ser_adjacent_variant_body(const SerTarget& target, const Variant& v
                                      {"index", syntax::u32_lit(variant_index)},
                                      {"vname", gen::name_literal(vname)}});
 
-  std::optional<CodeFragment> inner;
+  Optional<CodeFragment> inner;
   if (const syntax::ExpressionPath* with = variant.attributes.serialize_with_path()) {
     inner = CodeFragment::expression(
         target.quote("_tamro::Serialize::serialize(#value, __serializer)",

@@ -175,7 +175,7 @@ CodeFragment ser_tuple_variant_body(const TupleVariantForm& form, const SerTarge
   const bool external = form.kind == TupleVariantForm::Kind::External;
   const TupleStateKind kind =
       external ? TupleStateKind::SerializeTupleVariant : TupleStateKind::SerializeTuple;
-  std::optional<TokenSequence> mut = optional_mut_keyword(any_field_serialized(fields));
+  Optional<TokenSequence> mut = optional_mut_keyword(any_field_serialized(fields));
   TokenSequence len = tuple_fields_len(fields, target, true);
   std::vector<TokenSequence> stmts = ser_tuple_field_stmts(fields, target, true, kind);
   if (!external) {

@@ -26,7 +26,7 @@ TokenSequence field_method_path(StructStateKind kind, Span span) {
   unreachable();
 }
 
-std::optional<TokenSequence> skip_method_path(StructStateKind kind, Span span) {
+Optional<TokenSequence> skip_method_path(StructStateKind kind, Span span) {
   switch (kind) {
     case StructStateKind::SerializeMap: return std::nullopt;
     case StructStateKind::SerializeStruct:
@@ -142,7 +142,7 @@ std::vector<TokenSequence> ser_struct_field_stmts(const std::vector<Field>& fiel
     const Span span = gen::span_of(*field.source_field);
     const syntax::ExpressionPath* skip_if = field.attributes.skip_serializing_if_path();
     // The skip test reads the plain value, never the wrapper.
-    std::optional<TokenSequence> skip_value;
+    Optional<TokenSequence> skip_value;
     if (skip_if != nullptr) skip_value = value;
     TokenSequence serialized = serialized_value(target, field, std::move(value));
 
@@ -163,7 +163,7 @@ std::vector<TokenSequence> ser_struct_field_stmts(const std::vector<Field>& fiel
       stmts.push_back(std::move(stmt));
       continue;
     }
-    std::optional<TokenSequence> skip_method = skip_method_path(kind, span);
+    Optional<TokenSequence> skip_method = skip_method_path(kind, span);
     if (!skip_method) {
       stmts.push_back(target.quote(
           "if !#skip(#value) { #stmt }",
@@ -195,7 +195,7 @@ std::vector<TokenSequence> ser_tuple_field_stmts(const std::vector<Field>& field
     if (field.attributes.skips_serializing()) continue;
     TokenSequence value = tuple_field_value(target, field, i, is_variant);
     const syntax::ExpressionPath* skip_if = field.attributes.skip_serializing_if_path();
-    std::optional<TokenSequence> skip_value;
+    Optional<TokenSequence> skip_value;
     if (skip_if != nullptr) skip_value = value;
     TokenSequence stmt =
         target.quote("#method(&mut __tamro_state, #value)?;",
@@ -243,7 +243,7 @@ TokenSequence tuple_fields_len(const std::vector<Field>& fields, const SerTarget
   return fold_length(target, target.quote("0"), std::move(terms));
 }
 
-std::optional<TokenSequence> optional_mut_keyword(bool flag) {
+Optional<TokenSequence> optional_mut_keyword(bool flag) {
   if (!flag) return std::nullopt;
   return syntax::quote("mut");
 }

@@ -16,7 +16,7 @@ CodeFragment ser_flatten_variant_body(const StructVariantForm& form, const SerTa
                                       const internals::SpannedName& name) {
   std::vector<TokenSequence> stmts =
       ser_struct_field_stmts(fields, target, true, StructStateKind::SerializeMap);
-  std::optional<TokenSequence> mut = optional_mut_keyword(any_field_serialized(fields));
+  Optional<TokenSequence> mut = optional_mut_keyword(any_field_serialized(fields));
   switch (form.kind) {
     case StructVariantForm::Kind::Internal:
       // The tag entry always borrows the state.

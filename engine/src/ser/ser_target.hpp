@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "gen/code_fragments.hpp"
 #include "internals/ast.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
 
@@ -72,7 +72,7 @@ enum class TupleStateKind : std::uint8_t {
 // The state's method paths, every token at `span`.
 syntax::TokenSequence field_method_path(StructStateKind kind, syntax::Span span);
 // None for the map state, which has no way to tell that a field was left out.
-std::optional<syntax::TokenSequence> skip_method_path(StructStateKind kind, syntax::Span span);
+Optional<syntax::TokenSequence> skip_method_path(StructStateKind kind, syntax::Span span);
 syntax::TokenSequence element_method_path(TupleStateKind kind, syntax::Span span);
 
 // A reference to one field of the serialized value: `&self.a`, `&{self.a}` when packed, or
@@ -102,7 +102,7 @@ syntax::TokenSequence tuple_fields_len(const std::vector<internals::Field>& fiel
                                        const SerTarget& target, bool is_variant);
 
 // `mut` when the state is borrowed mutably, nothing otherwise.
-std::optional<syntax::TokenSequence> optional_mut_keyword(bool flag);
+Optional<syntax::TokenSequence> optional_mut_keyword(bool flag);
 // True when some field is not skipped when serializing.
 bool any_field_serialized(const std::vector<internals::Field>& fields);
 

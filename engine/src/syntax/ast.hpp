@@ -11,14 +11,13 @@
 // Conventions:
 // - Keywords (`struct`, `pub`, `dyn`, `as`, `where`, `mut`, ...) are kept as `Identifier`s.
 // - A node that may be absent and would need indirection is a null `Boxed`; everything else that
-//   may be absent is a `std::optional`.
+//   may be absent is an `Optional`.
 // - Lists with separators are `Punctuated`: `separators[i]` follows `items[i]`; there is one
 //   separator fewer than items, or as many when the list ends with a trailing separator.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,6 +27,7 @@
 #include "syntax/arena.hpp"
 #include "syntax/choice.hpp"
 #include "syntax/hot_inline.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -250,8 +250,8 @@ struct Punctuated {
     items.push_back(std::move(value));
   }
   // Removes the first item; returns the separator that followed it, if any.
-  std::optional<Punct> erase_front() {
-    std::optional<Punct> sep;
+  Optional<Punct> erase_front() {
+    Optional<Punct> sep;
     if (!separators.empty()) {
       sep = std::move(separators.front());
       separators.erase(separators.begin());
@@ -356,7 +356,7 @@ struct Attribute;
 
 // `::<` args `>` / `<` args `>`. `turbofish` is the `::` before `<` when written.
 struct AngleBracketedArgs {
-  std::optional<Punct> turbofish;
+  Optional<Punct> turbofish;
   Punct lt;
   Punctuated<GenericArgument> args;
   Punct gt;
@@ -372,7 +372,7 @@ struct ReturnType {
 struct ParenthesizedArgs {
   Delim paren;
   Punctuated<SyntaxType> inputs;
-  std::optional<ReturnType> output;
+  Optional<ReturnType> output;
 };
 
 // None, `<...>` or `(...) -> T`. Boxed so that the common segment without arguments stays small;
@@ -409,7 +409,7 @@ struct PathSegment {
 
 // A path: optional leading `::`, segments separated by `::`.
 struct SyntaxPath {
-  std::optional<Punct> leading_colon;
+  Optional<Punct> leading_colon;
   Punctuated<PathSegment, Separator::PathSep> segments;
 
   // A one-segment path of `ident`, without arguments.
@@ -423,7 +423,7 @@ struct QSelf {
   Punct lt;
   Boxed<SyntaxType> type;  // never null
   std::size_t position = 0;
-  std::optional<Identifier> as_token;
+  Optional<Identifier> as_token;
   Punct gt;
 };
 
@@ -461,12 +461,12 @@ struct MetaNameValue {
 // `#[meta]` or `#![meta]`; a doc comment arrives as `#[doc = "..."]`.
 struct Attribute {
   Punct pound;
-  std::optional<Punct> bang;  // present for the inner style
+  Optional<Punct> bang;  // present for the inner style
   Delim brackets;
   SyntaxPath path;
   Choice<Absent, MetaList, MetaNameValue> meta;  // Absent: the path alone
   // The invisible group around the meta when a macro wrote `#[$meta]`.
-  std::optional<Delim> meta_group;
+  Optional<Delim> meta_group;
 
   AttrStyle style() const { return bang ? AttrStyle::Inner : AttrStyle::Outer; }
   const MetaList* list() const { return syntax::get_if<MetaList>(&meta); }
@@ -493,7 +493,7 @@ struct VisRestricted {
 struct Visibility {
   Choice<VisInherited, VisPublic, VisRestricted> kind;
   // The invisible group a macro's `$vis` arrives in, when it did (possibly empty).
-  std::optional<Delim> group;
+  Optional<Delim> group;
 
   bool is_inherited() const { return syntax::holds_alternative<VisInherited>(kind); }
 };
@@ -505,7 +505,7 @@ struct Visibility {
 struct LifetimeParam {
   NodeList<Attribute> attrs;
   LifetimeName lifetime;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Punctuated<LifetimeName, Separator::Plus> bounds;
 };
 
@@ -519,8 +519,8 @@ struct BoundLifetimes {
 
 // `?Sized`, `for<'a> Fn(&'a u8)`, `(Trait)`.
 struct TraitBound {
-  std::optional<Delim> paren;       // parentheses, or the invisible group of a macro's `$bound`
-  std::optional<Punct> question;    // `?`
+  Optional<Delim> paren;            // parentheses, or the invisible group of a macro's `$bound`
+  Optional<Punct> question;         // `?`
   Boxed<BoundLifetimes> lifetimes;  // null when absent
   SyntaxPath path;
 };
@@ -565,22 +565,22 @@ struct BareFnArgName {
 
 struct BareFnArg {
   NodeList<Attribute> attrs;
-  std::optional<BareFnArgName> name;
+  Optional<BareFnArgName> name;
   Boxed<SyntaxType> type;  // never null
 };
 
 // `...` after the last argument, with an optional trailing `,`.
 struct BareVariadic {
   NodeList<Attribute> attrs;
-  std::optional<BareFnArgName> name;
+  Optional<BareFnArgName> name;
   Punct dots;
-  std::optional<Punct> comma;
+  Optional<Punct> comma;
 };
 
 // `extern "C"` / `extern`
 struct Abi {
   Identifier extern_token;
-  std::optional<StringLiteral> name;
+  Optional<StringLiteral> name;
 };
 
 // `for<'a> unsafe extern "C" fn(a: u8, ...) -> T`
@@ -635,16 +635,16 @@ struct TypePath {
 // `*const T` / `*mut T`
 struct TypePtr {
   Punct star;
-  std::optional<Identifier> const_token;
-  std::optional<Identifier> mut_token;
+  Optional<Identifier> const_token;
+  Optional<Identifier> mut_token;
   Boxed<SyntaxType> elem;  // never null
 };
 
 // `&'a mut T`
 struct TypeReference {
   Punct ampersand;
-  std::optional<LifetimeName> lifetime;
-  std::optional<Identifier> mut_token;
+  Optional<LifetimeName> lifetime;
+  Optional<Identifier> mut_token;
   Boxed<SyntaxType> elem;  // never null
 };
 
@@ -656,7 +656,7 @@ struct TypeSlice {
 
 // `dyn A + B + 'a`, or the same without `dyn` (2015 edition).
 struct TypeTraitObject {
-  std::optional<Identifier> dyn_token;
+  Optional<Identifier> dyn_token;
   Bounds bounds;
 };
 
@@ -752,7 +752,7 @@ struct ExprBinary {
 
 // `{ ... }`, `unsafe { ... }`, `const { ... }`: the statements are kept as tokens.
 struct ExprBlock {
-  std::optional<Identifier> keyword;
+  Optional<Identifier> keyword;
   Delim brace;
   TokenSequence tokens;
 };
@@ -828,7 +828,7 @@ struct ExprRange {
 // `&x`, `&mut x`
 struct ExprReference {
   Punct ampersand;
-  std::optional<Identifier> mut_token;
+  Optional<Identifier> mut_token;
   Boxed<SyntaxExpr> expr;  // never null
 };
 
@@ -884,9 +884,9 @@ struct SyntaxExpr {
 struct TypeParam {
   NodeList<Attribute> attrs;
   Identifier ident;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Bounds bounds;
-  std::optional<Punct> eq;
+  Optional<Punct> eq;
   Boxed<SyntaxType> default_type;  // null when absent
 };
 
@@ -897,7 +897,7 @@ struct ConstParam {
   Identifier ident;
   Punct colon;
   SyntaxType type;
-  std::optional<Punct> eq;
+  Optional<Punct> eq;
   Boxed<SyntaxExpr> default_value;  // null when absent
 };
 
@@ -910,7 +910,7 @@ struct GenericParam {
 
 // `for<'a> Type: Bounds`
 struct PredicateType {
-  std::optional<BoundLifetimes> lifetimes;
+  Optional<BoundLifetimes> lifetimes;
   SyntaxType bounded_type;
   Punct colon;
   Bounds bounds;
@@ -943,10 +943,10 @@ struct WhereClause {
 // The where clause prints separately (to_tokens(WhereClause)), because a tuple struct writes it
 // after its fields.
 struct GenericParams {
-  std::optional<Punct> lt;
+  Optional<Punct> lt;
   Punctuated<GenericParam> params;
-  std::optional<Punct> gt;
-  std::optional<WhereClause> where_clause;
+  Optional<Punct> gt;
+  Optional<WhereClause> where_clause;
 
   // The where clause, created with a call-site `where` when there is none.
   WhereClause& make_where_clause();
@@ -958,8 +958,8 @@ struct GenericParams {
 struct SyntaxField {
   NodeList<Attribute> attrs;
   Visibility vis;
-  std::optional<Identifier> ident;  // absent for a tuple field
-  std::optional<Punct> colon;
+  Optional<Identifier> ident;  // absent for a tuple field
+  Optional<Punct> colon;
   SyntaxType type;
 };
 
@@ -988,7 +988,7 @@ struct SyntaxVariant {
 
 struct StructBody {
   FieldList fields;
-  std::optional<Punct> semi;  // after a tuple or unit struct
+  Optional<Punct> semi;  // after a tuple or unit struct
 };
 
 struct EnumBody {

@@ -19,13 +19,12 @@ std::string attribute_form(const Attribute& attribute) {
   return text;
 }
 
-std::optional<CompileError> walk_items(ParseStream& input,
-                                       NestedAttributeCallback callback) {
+Optional<CompileError> walk_items(ParseStream& input, NestedAttributeCallback callback) {
   while (!input.is_empty()) {
     Result<SyntaxPath> path = input.parse_mod_path();
     if (!path) return path.error();
     NestedAttribute item{std::move(*path), input};
-    if (std::optional<CompileError> error = callback(item)) return error;
+    if (Optional<CompileError> error = callback(item)) return error;
     if (input.is_empty()) break;
     if (!input.consume_punct(",")) return input.expected("`,`");
   }
@@ -34,8 +33,8 @@ std::optional<CompileError> walk_items(ParseStream& input,
 
 }  // namespace
 
-std::optional<CompileError> walk_attribute_args(const Attribute& attribute,
-                                                NestedAttributeCallback callback) {
+Optional<CompileError> walk_attribute_args(const Attribute& attribute,
+                                           NestedAttributeCallback callback) {
   if (const MetaList* list = attribute.list()) {
     if (list->delimiter.delimiter != Delimiter::Parenthesis) {
       return CompileError("expected parentheses: " + attribute_form(attribute),
@@ -54,8 +53,7 @@ std::optional<CompileError> walk_attribute_args(const Attribute& attribute,
                       path.first_span(), path.last_span());
 }
 
-std::optional<CompileError> walk_nested_args(ParseStream& input,
-                                             NestedAttributeCallback callback) {
+Optional<CompileError> walk_nested_args(ParseStream& input, NestedAttributeCallback callback) {
   auto group = input.parse_group(Delimiter::Parenthesis);
   if (!group) return group.error();
   return walk_items(group->second, callback);

@@ -3,11 +3,10 @@
 // Walking the parenthesised argument list of an attribute, `#[path(item, item = value, ...)]`,
 // one item at a time.
 
-#include <optional>
-
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
 #include "syntax/function_ref.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 
 namespace tamro::syntax {
@@ -22,7 +21,7 @@ struct NestedAttribute {
 
 // Returns an error to stop the walk; nothing to go on. A reference to the caller's callable
 // (a lambda passed straight to the walk), alive for the walk only.
-using NestedAttributeCallback = FunctionRef<std::optional<CompileError>(NestedAttribute&)>;
+using NestedAttributeCallback = FunctionRef<Optional<CompileError>(NestedAttribute&)>;
 
 // Walks the arguments of a list-form attribute with parentheses. Items are separated by `,`
 // and a trailing `,` is allowed; after each callback the item must be followed by `,` or the
@@ -34,11 +33,11 @@ using NestedAttributeCallback = FunctionRef<std::optional<CompileError>(NestedAt
 // - `#[tamro[...]]` or `#[tamro{...}]`: "expected parentheses: #[tamro(...)]", spanning the
 //   delimiter.
 // (`#!` instead of `#` for an inner attribute.)
-std::optional<CompileError> walk_attribute_args(const Attribute& attribute,
-                                                NestedAttributeCallback callback);
+Optional<CompileError> walk_attribute_args(const Attribute& attribute,
+                                           NestedAttributeCallback callback);
 
 // The same walk over a nested list: the current token of `input` must be a parenthesised group
 // ("expected parentheses" otherwise); the group is consumed and its items walked.
-std::optional<CompileError> walk_nested_args(ParseStream& input, NestedAttributeCallback callback);
+Optional<CompileError> walk_nested_args(ParseStream& input, NestedAttributeCallback callback);
 
 }  // namespace tamro::syntax

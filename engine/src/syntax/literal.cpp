@@ -532,7 +532,7 @@ LiteralScan scan(std::string_view text, std::size_t start, std::string* out) {
 }
 
 // Decodes `text` when it is exactly one literal of one of the two kinds.
-std::optional<DecodedLiteral> decode_whole(std::string_view text, LiteralKind a, LiteralKind b) {
+Optional<DecodedLiteral> decode_whole(std::string_view text, LiteralKind a, LiteralKind b) {
   DecodedLiteral decoded;
   const LiteralScan r = scan(text, 0, &decoded.value);
   if (!r.ok() || r.end != text.size() || (r.kind != a && r.kind != b)) return std::nullopt;
@@ -546,7 +546,7 @@ LiteralScan scan_literal(std::string_view text, std::size_t start) {
   return scan(text, start, nullptr);
 }
 
-std::optional<LiteralClass> literal_kind(std::string_view text) {
+Optional<LiteralClass> literal_kind(std::string_view text) {
   const bool negative = !text.empty() && text[0] == '-';
   const std::size_t start = negative ? 1 : 0;
   const LiteralScan r = scan_literal(text, start);
@@ -556,25 +556,25 @@ std::optional<LiteralClass> literal_kind(std::string_view text) {
   return LiteralClass{r.kind, text.substr(r.suffix_start)};
 }
 
-std::optional<DecodedLiteral> decode_string_literal(std::string_view literal_text) {
+Optional<DecodedLiteral> decode_string_literal(std::string_view literal_text) {
   return decode_whole(literal_text, LiteralKind::String, LiteralKind::RawString);
 }
 
-std::optional<DecodedLiteral> decode_byte_string_literal(std::string_view literal_text) {
+Optional<DecodedLiteral> decode_byte_string_literal(std::string_view literal_text) {
   return decode_whole(literal_text, LiteralKind::ByteString, LiteralKind::RawByteString);
 }
 
-std::optional<DecodedLiteral> decode_c_string_literal(std::string_view literal_text) {
+Optional<DecodedLiteral> decode_c_string_literal(std::string_view literal_text) {
   return decode_whole(literal_text, LiteralKind::CString, LiteralKind::RawCString);
 }
 
-std::optional<DecodedChar> decode_char_literal(std::string_view literal_text) {
+Optional<DecodedChar> decode_char_literal(std::string_view literal_text) {
   auto decoded = decode_whole(literal_text, LiteralKind::Char, LiteralKind::Char);
   if (!decoded) return std::nullopt;
   return DecodedChar{decode_utf8(decoded->value, 0).code, std::move(decoded->suffix)};
 }
 
-std::optional<DecodedChar> decode_byte_literal(std::string_view literal_text) {
+Optional<DecodedChar> decode_byte_literal(std::string_view literal_text) {
   auto decoded = decode_whole(literal_text, LiteralKind::Byte, LiteralKind::Byte);
   if (!decoded) return std::nullopt;
   return DecodedChar{static_cast<unsigned char>(decoded->value[0]), std::move(decoded->suffix)};

@@ -6,9 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "syntax/optional.hpp"
 
 namespace tamro::syntax {
 
@@ -48,7 +49,7 @@ struct LiteralClass {
 
 // The kind and suffix of a literal's source text; absent when `text` is not exactly one well-formed
 // literal. A leading `-` is accepted on numbers, as the compiler accepts it in a literal token.
-std::optional<LiteralClass> literal_kind(std::string_view text);
+Optional<LiteralClass> literal_kind(std::string_view text);
 
 struct DecodedLiteral {
   std::string value;  // UTF-8 text for strings and chars, raw bytes for byte and C strings
@@ -57,11 +58,11 @@ struct DecodedLiteral {
 
 // Value and suffix of a string literal, `"..."` or raw `r#"..."#`; absent for any other text,
 // including a string with an invalid escape. A CRLF inside the literal counts as one line feed.
-std::optional<DecodedLiteral> decode_string_literal(std::string_view literal_text);
+Optional<DecodedLiteral> decode_string_literal(std::string_view literal_text);
 // Bytes and suffix of `b"..."` or `br#"..."#`.
-std::optional<DecodedLiteral> decode_byte_string_literal(std::string_view literal_text);
+Optional<DecodedLiteral> decode_byte_string_literal(std::string_view literal_text);
 // Bytes (without the terminating NUL) and suffix of `c"..."` or `cr#"..."#`.
-std::optional<DecodedLiteral> decode_c_string_literal(std::string_view literal_text);
+Optional<DecodedLiteral> decode_c_string_literal(std::string_view literal_text);
 
 struct DecodedChar {
   char32_t value = 0;
@@ -69,8 +70,8 @@ struct DecodedChar {
 };
 
 // `'x'` (a Unicode scalar value) or `b'x'` (a byte value).
-std::optional<DecodedChar> decode_char_literal(std::string_view literal_text);
-std::optional<DecodedChar> decode_byte_literal(std::string_view literal_text);
+Optional<DecodedChar> decode_char_literal(std::string_view literal_text);
+Optional<DecodedChar> decode_byte_literal(std::string_view literal_text);
 
 // `"..."` whose value is `value`: `"` and `\` and control characters are escaped; other text,
 // non-ASCII included, stays as it is. Bytes that are no valid UTF-8 become U+FFFD.

@@ -73,7 +73,7 @@ Result<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence);
 Result<SyntaxExpr> unary_of(ParseStream& in);
 
 // Comma-separated expressions filling a whole group.
-std::optional<CompileError> expr_list(ParseStream& inner, Punctuated<SyntaxExpr>& list) {
+Optional<CompileError> expr_list(ParseStream& inner, Punctuated<SyntaxExpr>& list) {
   while (!inner.is_empty()) {
     Result<SyntaxExpr> e = inner.parse_expr();
     if (!e) return e.error();
@@ -91,7 +91,7 @@ void skip_to_brace(ParseStream& in) {
   while (!in.is_empty() && !in.peek_group(Delimiter::Brace)) in.advance();
 }
 
-std::optional<CompileError> skip_brace(ParseStream& in) {
+Optional<CompileError> skip_brace(ParseStream& in) {
   if (!in.peek_group(Delimiter::Brace)) return in.expected("curly braces");
   in.advance();
   return std::nullopt;
@@ -181,7 +181,7 @@ Result<SyntaxExpr> group_expr(ParseStream& in, Delimiter delimiter) {
     case Delimiter::Bracket: {
       if (inner.is_empty()) return SyntaxExpr{ExprArray{delim, {}}};
       TRY(first, inner.parse_expr());
-      if (std::optional<Punct> semi = inner.consume_punct(";")) {
+      if (Optional<Punct> semi = inner.consume_punct(";")) {
         TRY(len, inner.parse_expr());
         if (auto error = inner.expect_end()) return *error;
         return SyntaxExpr{
@@ -216,7 +216,7 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
   if (t == nullptr) return in.expected("expression");
   if (t->is_literal()) {
     in.advance();
-    if (std::optional<StringLiteral> lit = string_literal_from_token(in, *t)) {
+    if (Optional<StringLiteral> lit = string_literal_from_token(in, *t)) {
       return SyntaxExpr{ExprStr{std::move(*lit)}};
     }
     return SyntaxExpr{ExprLit{Literal{in.shared_text(*t), t->span}}};

@@ -41,7 +41,7 @@ namespace {
 
 // Parses into `field`, which the caller has already placed in its list: a field is a large
 // node, and moving it there after parsing would copy it once more.
-std::optional<CompileError> field_into(ParseStream& in, bool named, SyntaxField& field) {
+Optional<CompileError> field_into(ParseStream& in, bool named, SyntaxField& field) {
   TRY(attrs, parse_outer_attributes(in));
   field.attrs = std::move(*attrs);
   TRY(vis, in.parse_visibility());
@@ -78,7 +78,7 @@ Result<FieldList> field_list_of(ParseStream& in, Delimiter delimiter) {
 }
 
 // Parses into `variant`, already in its list (see field_into).
-std::optional<CompileError> variant_into(ParseStream& in, SyntaxVariant& variant) {
+Optional<CompileError> variant_into(ParseStream& in, SyntaxVariant& variant) {
   TRY(attrs, parse_outer_attributes(in));
   variant.attrs = std::move(*attrs);
   TRY(vis, in.parse_visibility());
@@ -89,14 +89,14 @@ std::optional<CompileError> variant_into(ParseStream& in, SyntaxVariant& variant
     TRY(fields, field_list_of(in, in.peek()->delimiter));
     variant.fields = std::move(*fields);
   }
-  if (std::optional<Punct> eq = in.consume_punct("=")) {
+  if (Optional<Punct> eq = in.consume_punct("=")) {
     TRY(value, in.parse_expr());
     variant.discriminant = boxed(in, Discriminant{*eq, std::move(*value)});
   }
   return std::nullopt;
 }
 
-std::optional<CompileError> optional_where(ParseStream& in, GenericParams& generics) {
+Optional<CompileError> optional_where(ParseStream& in, GenericParams& generics) {
   if (!in.peek_ident("where")) return std::nullopt;
   Result<WhereClause> clause = in.parse_where_clause();
   if (!clause) return clause.error();
@@ -171,7 +171,7 @@ Result<Attribute> ParseStream::parse_attribute() {
   TRY(group, parse_group(Delimiter::Bracket));
   attr.brackets = group->first;
   ParseStream* source = &group->second;
-  std::optional<std::pair<Delim, ParseStream>> meta_group;
+  Optional<std::pair<Delim, ParseStream>> meta_group;
   if (source->peek_group(Delimiter::None) && source->peek(1) == nullptr) {
     auto parsed = source->parse_group(Delimiter::None);
     meta_group.emplace(std::move(*parsed));
@@ -186,7 +186,7 @@ Result<Attribute> ParseStream::parse_attribute() {
   if (t->is_group() && t->delimiter != Delimiter::None) {
     attr.meta = MetaList{Delim{t->delimiter, t->span}, inner.current_group_contents()};
     inner.advance();
-  } else if (std::optional<Punct> eq = inner.consume_punct("=")) {
+  } else if (Optional<Punct> eq = inner.consume_punct("=")) {
     TRY(value, inner.parse_expr());
     attr.meta = MetaNameValue{*eq, boxed(inner, std::move(*value))};
   } else {
@@ -217,7 +217,7 @@ Result<Visibility> ParseStream::parse_visibility() {
     }
   }
   Visibility vis;
-  std::optional<Identifier> pub = consume_keyword("pub");
+  Optional<Identifier> pub = consume_keyword("pub");
   if (!pub) return vis;
   const FlatToken* g = peek();
   if (g != nullptr && g->is_group(Delimiter::Parenthesis) && g->children() > 0) {
@@ -231,7 +231,7 @@ Result<Visibility> ParseStream::parse_visibility() {
       restricted.pub_token = *pub;
       restricted.paren = group->first;
       ParseStream& inner = group->second;
-      if (std::optional<Identifier> in = inner.consume_keyword("in")) {
+      if (Optional<Identifier> in = inner.consume_keyword("in")) {
         restricted.in_token = boxed(inner, std::move(*in));
       }
       TRY(path, inner.parse_mod_path());
@@ -248,7 +248,7 @@ Result<Visibility> ParseStream::parse_visibility() {
 namespace {
 
 // Parses into `item`, which owns the arena of `in`.
-std::optional<CompileError> item_into(ParseStream& in, ParsedItem& item) {
+Optional<CompileError> item_into(ParseStream& in, ParsedItem& item) {
   TRY(attrs, parse_outer_attributes(in));
   item.attrs = std::move(*attrs);
   TRY(vis, in.parse_visibility());
@@ -279,7 +279,7 @@ std::optional<CompileError> item_into(ParseStream& in, ParsedItem& item) {
 Result<ParsedItem> item_of(ParseStream& in, Arena*& arena) {
   Result<ParsedItem> result(ParsedItem{});
   arena = result->arena.get();
-  if (std::optional<CompileError> error = item_into(in, *result)) return std::move(*error);
+  if (Optional<CompileError> error = item_into(in, *result)) return std::move(*error);
   return result;
 }
 

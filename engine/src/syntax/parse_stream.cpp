@@ -246,7 +246,7 @@ bool ParseStream::peek_lifetime() const {
 }
 
 Result<Punct> ParseStream::parse_punct(std::string_view op) {
-  if (std::optional<Punct> p = consume_punct(op)) return *p;
+  if (Optional<Punct> p = consume_punct(op)) return *p;
   return expected(backquoted(op));
 }
 
@@ -278,11 +278,11 @@ Result<Identifier> ParseStream::parse_any_ident() {
 }
 
 Result<Identifier> ParseStream::parse_keyword(std::string_view keyword) {
-  if (std::optional<Identifier> k = consume_keyword(keyword)) return *k;
+  if (Optional<Identifier> k = consume_keyword(keyword)) return *k;
   return expected(backquoted(keyword));
 }
 
-std::optional<Identifier> ParseStream::consume_keyword(std::string_view keyword) {
+Optional<Identifier> ParseStream::consume_keyword(std::string_view keyword) {
   const FlatToken* t = peek();
   if (t == nullptr || !t->is_ident(keyword)) return std::nullopt;
   advance();
@@ -300,7 +300,7 @@ Result<LifetimeName> ParseStream::parse_lifetime() {
 Result<StringLiteral> ParseStream::parse_string_literal() {
   const FlatToken* t = peek();
   if (t != nullptr) {
-    if (std::optional<StringLiteral> lit = string_literal_from_token(*this, *t)) {
+    if (Optional<StringLiteral> lit = string_literal_from_token(*this, *t)) {
       advance();
       return std::move(*lit);
     }
@@ -331,12 +331,12 @@ CompileError ParseStream::error(std::string message) const {
   return CompileError(std::move(message), current_span());
 }
 
-std::optional<CompileError> ParseStream::expect_end() const {
+Optional<CompileError> ParseStream::expect_end() const {
   if (is_empty()) return std::nullopt;
   return error("unexpected token");
 }
 
-std::optional<CompileError> ParseStream::enter() {
+Optional<CompileError> ParseStream::enter() {
   if (!try_enter()) return error("nesting too deep");
   return std::nullopt;
 }
@@ -410,7 +410,7 @@ Result<T> parse_all(const TokenBuffer& tokens, F parse) {
   ParseStream input(tokens);
   Result<T> result = parse(input);
   if (!result) return result;
-  if (std::optional<CompileError> trailing = input.expect_end()) return std::move(*trailing);
+  if (Optional<CompileError> trailing = input.expect_end()) return std::move(*trailing);
   return result;
 }
 
@@ -442,11 +442,11 @@ Result<SyntaxExpr> parse_expr(const TokenSequence& sequence) {
 
 namespace {
 
-std::optional<StringLiteral> string_literal_of(TokenKind kind, const TokenText& text, Span span) {
+Optional<StringLiteral> string_literal_of(TokenKind kind, const TokenText& text, Span span) {
   if (kind != TokenKind::Literal) return std::nullopt;
   const char first = text.empty() ? 0 : text[0];
   if (first != '"' && first != 'r') return std::nullopt;
-  std::optional<DecodedLiteral> decoded = decode_string_literal(text);
+  Optional<DecodedLiteral> decoded = decode_string_literal(text);
   if (!decoded) return std::nullopt;
   StringLiteral lit;
   lit.value = std::move(decoded->value);
@@ -460,12 +460,12 @@ std::optional<StringLiteral> string_literal_of(TokenKind kind, const TokenText& 
 
 }  // namespace
 
-std::optional<StringLiteral> string_literal_from_token(const ParseStream& input,
-                                                       const FlatToken& token) {
+Optional<StringLiteral> string_literal_from_token(const ParseStream& input,
+                                                  const FlatToken& token) {
   return string_literal_of(token.kind, input.shared_text(token), token.span);
 }
 
-std::optional<StringLiteral> string_literal_from_token(const TokenTree& token) {
+Optional<StringLiteral> string_literal_from_token(const TokenTree& token) {
   return string_literal_of(token.kind, token.text, token.span);
 }
 

@@ -3,10 +3,10 @@
 // Pieces the parser's source files share; not for use outside the parser.
 
 #include <cstddef>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 
 // Evaluates a Result into `var`, returning its error from the enclosing function.
@@ -87,8 +87,8 @@ class ChainNesting {
     for (; levels_ > 0; --levels_) input_.leave();
   }
   // The "nesting too deep" error when one more level would pass the bound.
-  std::optional<CompileError> deepen() {
-    std::optional<CompileError> error = input_.enter();
+  Optional<CompileError> deepen() {
+    Optional<CompileError> error = input_.enter();
     if (!error) ++levels_;
     return error;
   }
@@ -113,7 +113,7 @@ inline bool peek_char(const ParseStream& input, char ch) {
 
 // `ParseStream::parse_type` into `out`, a type already where it stays (a plain path type is then
 // built in place).
-std::optional<CompileError> parse_type_into(ParseStream& input, SyntaxType& out);
+Optional<CompileError> parse_type_into(ParseStream& input, SyntaxType& out);
 
 // Bounds separated by `+` (a trailing `+` allowed). `allow_plus` false takes one bound;
 // `allow_empty` accepts none at all (`T:` in a where clause).

@@ -39,19 +39,18 @@ bool peek_path_continuation(const ParseStream& in, PathStyle style) {
 }
 
 Result<SyntaxType> type_of(ParseStream& in, bool allow_plus);
-std::optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxType& out);
+Optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxType& out);
 
 // A type parsed into a new box where the nodes of `in` keep theirs (see type_into).
-std::optional<CompileError> boxed_type_into(ParseStream& in, bool allow_plus,
-                                            Boxed<SyntaxType>& box) {
+Optional<CompileError> boxed_type_into(ParseStream& in, bool allow_plus, Boxed<SyntaxType>& box) {
   box = boxed(in, SyntaxType{});
   return type_into(in, allow_plus, *box);
 }
-std::optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg);
+Optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg);
 
 // `<...>` or `::<...>` parsed into `args` (empty so far), which a path segment keeps boxed: it is
 // built in its box rather than moved there.
-std::optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBracketedArgs& args) {
+Optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBracketedArgs& args) {
   Nesting nesting(in);
   if (nesting.failed()) return nesting.error();
   args.turbofish = in.consume_punct("::");
@@ -60,7 +59,7 @@ std::optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBrac
   while (!peek_char(in, '>')) {
     if (args.args.items.capacity() == 0) reserve(in, args.args.items, 1);
     GenericArgument& arg = args.args.items.emplace_back();
-    if (std::optional<CompileError> error = generic_argument_into(in, arg)) return error;
+    if (Optional<CompileError> error = generic_argument_into(in, arg)) return error;
     if (peek_char(in, '>')) break;
     if (!in.peek_punct(",")) return in.expected("`,` or `>`");
     append(in, args.args.separators, *in.consume_punct(","));
@@ -70,14 +69,14 @@ std::optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBrac
 }
 
 // The arguments of `segment`, boxed in place.
-std::optional<CompileError> segment_angle_args(ParseStream& in, PathSegment& segment) {
+Optional<CompileError> segment_angle_args(ParseStream& in, PathSegment& segment) {
   Boxed<AngleBracketedArgs>& box =
       segment.arguments.kind.emplace<Boxed<AngleBracketedArgs>>(in.arena(), AngleBracketedArgs{});
   return angle_bracketed_args_into(in, *box);
 }
 
 // One segment, parsed into the last item of `path` (a segment is built where it stays).
-std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, SyntaxPath& path) {
+Optional<CompileError> parse_segment(ParseStream& in, PathStyle style, SyntaxPath& path) {
   if (!peek_segment_ident(in, style)) return in.expected("identifier");
   const FlatToken* t = in.peek();
   NodeList<PathSegment>& segments = path.segments.items;
@@ -98,9 +97,9 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
                                    return a;
                                  }(),
                                  '<')) {
-    if (std::optional<CompileError> error = segment_angle_args(in, segment)) return error;
+    if (Optional<CompileError> error = segment_angle_args(in, segment)) return error;
   } else if (style == PathStyle::Type && peek_open_angle(in)) {
-    if (std::optional<CompileError> error = segment_angle_args(in, segment)) return error;
+    if (Optional<CompileError> error = segment_angle_args(in, segment)) return error;
   } else if (style == PathStyle::Type && in.peek_group(Delimiter::Parenthesis)) {
     TRY(group, in.parse_group(Delimiter::Parenthesis));
     ParenthesizedArgs args;
@@ -113,7 +112,7 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
       TRY(comma, inner.parse_punct(","));
       append(in, args.inputs.separators, *comma);
     }
-    if (std::optional<Punct> arrow = in.consume_punct("->")) {
+    if (Optional<Punct> arrow = in.consume_punct("->")) {
       TRY(ty, in.parse_type_without_plus());
       args.output = ReturnType{*arrow, boxed(in, std::move(*ty))};
     }
@@ -123,23 +122,23 @@ std::optional<CompileError> parse_segment(ParseStream& in, PathStyle style, Synt
 }
 
 // Segments after an optional leading `::`, into `path`.
-std::optional<CompileError> parse_segments(ParseStream& in, PathStyle style, SyntaxPath& path) {
+Optional<CompileError> parse_segments(ParseStream& in, PathStyle style, SyntaxPath& path) {
   while (true) {
-    if (std::optional<CompileError> error = parse_segment(in, style, path)) return error;
+    if (Optional<CompileError> error = parse_segment(in, style, path)) return error;
     if (!peek_path_continuation(in, style)) return std::nullopt;
     append(in, path.segments.separators, *in.consume_punct("::"));
   }
 }
 
 // A path parsed into `path` (empty so far), for callers that keep it inside a larger node.
-std::optional<CompileError> path_into(ParseStream& in, PathStyle style, SyntaxPath& path) {
+Optional<CompileError> path_into(ParseStream& in, PathStyle style, SyntaxPath& path) {
   path.leading_colon = in.consume_punct("::");
   return parse_segments(in, style, path);
 }
 
 Result<SyntaxPath> path_of(ParseStream& in, PathStyle style) {
   SyntaxPath path;
-  if (std::optional<CompileError> error = path_into(in, style, path)) return *error;
+  if (Optional<CompileError> error = path_into(in, style, path)) return *error;
   return path;
 }
 
@@ -176,7 +175,7 @@ Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
   } else {
     append(in, path.segments.separators, *colons);
   }
-  if (std::optional<CompileError> error = parse_segments(in, style, path)) return *error;
+  if (Optional<CompileError> error = parse_segments(in, style, path)) return *error;
   result.qself = boxed(in, std::move(qself));
   result.path = std::move(path);
   return result;
@@ -186,13 +185,13 @@ bool peek_bare_fn_start(const ParseStream& in) {
   return in.peek_ident("fn") || in.peek_ident("unsafe") || in.peek_ident("extern");
 }
 
-Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lifetimes) {
+Result<SyntaxType> bare_fn_of(ParseStream& in, Optional<BoundLifetimes> lifetimes) {
   TypeBareFn fn;
   if (lifetimes) fn.lifetimes = boxed(in, std::move(*lifetimes));
-  if (std::optional<Identifier> unsafe = in.consume_keyword("unsafe")) {
+  if (Optional<Identifier> unsafe = in.consume_keyword("unsafe")) {
     fn.unsafe_token = boxed(in, std::move(*unsafe));
   }
-  if (std::optional<Identifier> extern_token = in.consume_keyword("extern")) {
+  if (Optional<Identifier> extern_token = in.consume_keyword("extern")) {
     Abi abi{*extern_token, std::nullopt};
     if (in.peek_literal()) {
       TRY(name, in.parse_string_literal());
@@ -207,7 +206,7 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
   ParseStream& inner = group->second;
   while (!inner.is_empty()) {
     TRY(attrs, parse_outer_attributes(inner));
-    std::optional<BareFnArgName> name;
+    Optional<BareFnArgName> name;
     const FlatToken* first = inner.peek();
     if (first != nullptr && first->is_ident() && (!is_keyword(first->text())) && [&] {
           ParseStream a = inner;
@@ -222,7 +221,7 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
       BareVariadic variadic{std::move(*attrs), std::move(name), *inner.consume_punct("..."),
                             inner.consume_punct(",")};
       fn.variadic = boxed(in, std::move(variadic));
-      if (std::optional<CompileError> error = inner.expect_end()) return *error;
+      if (Optional<CompileError> error = inner.expect_end()) return *error;
       break;
     }
     TRY(ty, inner.parse_type());
@@ -232,7 +231,7 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, std::optional<BoundLifetimes> lif
     TRY(comma, inner.parse_punct(","));
     append(in, fn.inputs.separators, *comma);
   }
-  if (std::optional<Punct> arrow = in.consume_punct("->")) {
+  if (Optional<Punct> arrow = in.consume_punct("->")) {
     TRY(ty, in.parse_type_without_plus());
     fn.output = boxed(in, ReturnType{*arrow, boxed(in, std::move(*ty))});
   }
@@ -268,7 +267,7 @@ Result<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
   if (delimiter == Delimiter::Bracket) {
     Boxed<SyntaxType> elem;
     if (auto error = boxed_type_into(inner, true, elem)) return *error;
-    if (std::optional<Punct> semi = inner.consume_punct(";")) {
+    if (Optional<Punct> semi = inner.consume_punct(";")) {
       TRY(len, inner.parse_expr());
       if (auto error = inner.expect_end()) return *error;
       return SyntaxType{TypeArray{delim, std::move(elem), *semi, boxed(in, std::move(*len))}};
@@ -294,9 +293,9 @@ Result<SyntaxType> group_type(ParseStream& in, Delimiter delimiter) {
 
 // A type that starts with a path (a path type, a macro type or a bare trait object), parsed into
 // `out`.
-std::optional<CompileError> path_type_into(ParseStream& in, bool allow_plus, SyntaxType& out) {
+Optional<CompileError> path_type_into(ParseStream& in, bool allow_plus, SyntaxType& out) {
   SyntaxPath& path = out.kind.emplace<TypePath>().path;
-  if (std::optional<CompileError> error = path_into(in, PathStyle::Type, path)) return error;
+  if (Optional<CompileError> error = path_into(in, PathStyle::Type, path)) return error;
   if (in.peek_punct("!")) {
     Punct bang = *in.consume_punct("!");
     const FlatToken* g = in.peek();
@@ -406,14 +405,14 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
     if (!peek_segment_ident(in, PathStyle::Type)) return in.expected("type");
   }
   Result<SyntaxType> result(SyntaxType{TypePath{}});
-  if (std::optional<CompileError> error = path_type_into(in, allow_plus, *result)) return *error;
+  if (Optional<CompileError> error = path_type_into(in, allow_plus, *result)) return *error;
   return result;
 }
 
 // A type parsed into `out`, which the caller has placed where the type stays (a field, a generic
 // argument): a plain path, the most common type by far, is then built in place instead of being
 // moved into the result and from there into the node.
-std::optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxType& out) {
+Optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxType& out) {
   const FlatToken* t = in.peek();
   if (t != nullptr && t->is_ident() && !is_keyword(t->text()) && !t->is_ident("_")) {
     Nesting nesting(in);
@@ -426,7 +425,7 @@ std::optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxTy
 }
 
 // Parses into `arg`, already in its list (see type_into).
-std::optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg) {
+Optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg) {
   if (in.peek_lifetime()) {
     arg.kind = *in.parse_lifetime();
     return std::nullopt;
@@ -440,7 +439,7 @@ std::optional<CompileError> generic_argument_into(ParseStream& in, GenericArgume
     return std::nullopt;
   }
   SyntaxType& ty = arg.kind.emplace<SyntaxType>();
-  if (std::optional<CompileError> error = type_into(in, true, ty)) return error;
+  if (Optional<CompileError> error = type_into(in, true, ty)) return error;
   // `Name = ..`, `Name<..> = ..`, `Name: ..`, `Name<..>: ..` start like a type; they are told
   // apart by what follows.
   const TypePath* path = ty.as<TypePath>();
@@ -456,7 +455,7 @@ std::optional<CompileError> generic_argument_into(ParseStream& in, GenericArgume
     generics = boxed(in, std::move(*args));
   }
   Identifier ident = std::move(segment.ident);
-  if (std::optional<Punct> eq = in.consume_punct("=")) {
+  if (Optional<Punct> eq = in.consume_punct("=")) {
     const FlatToken* v = in.peek();
     if (v != nullptr && (v->is_literal() || v->is_group(Delimiter::Brace) || in.peek_punct("-"))) {
       TRY(value, parse_const_value(in));
@@ -491,7 +490,7 @@ Result<LifetimeParam> lifetime_param_of(ParseStream& in, NodeList<Attribute> att
 
 namespace parse_support {
 
-std::optional<CompileError> parse_type_into(ParseStream& input, SyntaxType& out) {
+Optional<CompileError> parse_type_into(ParseStream& input, SyntaxType& out) {
   return type_into(input, true, out);
 }
 
@@ -551,7 +550,7 @@ Result<ExpressionPath> ParseStream::parse_expression_path() {
 
 Result<AngleBracketedArgs> ParseStream::parse_angle_bracketed_args() {
   AngleBracketedArgs args;
-  if (std::optional<CompileError> error = angle_bracketed_args_into(*this, args)) return *error;
+  if (Optional<CompileError> error = angle_bracketed_args_into(*this, args)) return *error;
   return args;
 }
 
@@ -576,7 +575,7 @@ Result<TypeParamBound> ParseStream::parse_bound() {
   }
   TraitBound bound;
   ParseStream* source = this;
-  std::optional<std::pair<Delim, ParseStream>> group;
+  Optional<std::pair<Delim, ParseStream>> group;
   if (peek_group(Delimiter::Parenthesis) || peek_group(Delimiter::None)) {
     auto parsed = parse_group(peek()->delimiter);
     group.emplace(std::move(*parsed));

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "panic.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/result.hpp"
 #include "syntax/token_buffer.hpp"
 #include "syntax/tokens.hpp"
@@ -106,7 +106,7 @@ class ParseStream {
   Result<Punct> parse_punct(std::string_view op);
   // Takes it when present. Inline for the same reason as `peek_punct`: most calls find
   // something else.
-  TAMRO_HOT_INLINE std::optional<Punct> consume_punct(std::string_view op) {
+  TAMRO_HOT_INLINE Optional<Punct> consume_punct(std::string_view op) {
     if (!peek_punct(op)) return std::nullopt;
     return take_punct(op.size());
   }
@@ -115,7 +115,7 @@ class ParseStream {
   // Any identifier, keywords included.
   Result<Identifier> parse_any_ident();
   Result<Identifier> parse_keyword(std::string_view keyword);  // "expected `keyword`"
-  std::optional<Identifier> consume_keyword(std::string_view keyword);
+  Optional<Identifier> consume_keyword(std::string_view keyword);
   Result<LifetimeName> parse_lifetime();
   Result<StringLiteral> parse_string_literal();
   // Steps into a group with this delimiter; the inner stream covers the group's contents and
@@ -147,12 +147,12 @@ class ParseStream {
   // `message` at the current token (at the end span when exhausted).
   CompileError error(std::string message) const;
   // Fails with "unexpected token" unless the stream is exhausted.
-  std::optional<CompileError> expect_end() const;
+  Optional<CompileError> expect_end() const;
 
   // Nesting guard for recursive parsing: `enter()` fails with "nesting too deep" past
   // `max_nesting_depth`; `leave()` undoes one successful `enter()`. Streams over inner groups
   // start at the depth of the stream they came from.
-  std::optional<CompileError> enter();
+  Optional<CompileError> enter();
   // `enter()` without the error: false, and no change, at the deepest level.
   TAMRO_HOT_INLINE bool try_enter() {
     if (depth_ >= max_nesting_depth) return false;
@@ -283,9 +283,8 @@ Result<TokenBuffer> lex_string_contents(const StringLiteral& literal);
 
 // A string literal token (`"..."`, `r"..."`, with suffix) decoded; absent for any other token.
 // A token of a stream is read with the stream, whose buffer its texts share.
-std::optional<StringLiteral> string_literal_from_token(const ParseStream& input,
-                                                       const FlatToken& token);
-std::optional<StringLiteral> string_literal_from_token(const TokenTree& token);
+Optional<StringLiteral> string_literal_from_token(const ParseStream& input, const FlatToken& token);
+Optional<StringLiteral> string_literal_from_token(const TokenTree& token);
 
 template <class F>
 auto parse_string_contents_with(const StringLiteral& literal, F&& parser)

@@ -16,7 +16,7 @@ void each(const NodeList<T>& items, TokenSequence& out) {
 }
 
 template <class T>
-void optional_node(const std::optional<T>& node, TokenSequence& out) {
+void optional_node(const Optional<T>& node, TokenSequence& out) {
   if (node) to_tokens(*node, out);
 }
 template <class T>
@@ -25,7 +25,7 @@ void optional_node(const Boxed<T>& node, TokenSequence& out) {
 }
 
 // A colon that a program-made node left out although it has bounds to introduce.
-void colon_if_bounded(const std::optional<Punct>& colon, bool has_bounds, TokenSequence& out) {
+void colon_if_bounded(const Optional<Punct>& colon, bool has_bounds, TokenSequence& out) {
   if (colon) {
     to_tokens(*colon, out);
   } else if (has_bounds) {

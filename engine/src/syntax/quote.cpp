@@ -505,9 +505,9 @@ class QuoteExpander {
 
 QuoteArg::QuoteArg(const TokenSequence& tokens) : value_(&tokens) {}
 QuoteArg::QuoteArg(TokenSequence&& tokens) : value_(std::move(tokens)) {}
-QuoteArg::QuoteArg(const std::optional<TokenSequence>& tokens)
+QuoteArg::QuoteArg(const Optional<TokenSequence>& tokens)
     : value_(tokens ? Value(&*tokens) : Value(Nothing{})) {}
-QuoteArg::QuoteArg(std::optional<TokenSequence>&& tokens)
+QuoteArg::QuoteArg(Optional<TokenSequence>&& tokens)
     : value_(tokens ? Value(std::move(*tokens)) : Value(Nothing{})) {}
 QuoteArg::QuoteArg(const TokenTree& token) : value_(&token) {}
 QuoteArg::QuoteArg(TokenTree&& token) : value_(std::move(token)) {}

@@ -36,13 +36,13 @@
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "syntax/choice.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -56,8 +56,8 @@ class QuoteArg {
   // Tokens as they are; an absent optional writes nothing.
   QuoteArg(const TokenSequence& tokens);
   QuoteArg(TokenSequence&& tokens);
-  QuoteArg(const std::optional<TokenSequence>& tokens);
-  QuoteArg(std::optional<TokenSequence>&& tokens);
+  QuoteArg(const Optional<TokenSequence>& tokens);
+  QuoteArg(Optional<TokenSequence>&& tokens);
   // One token, e.g. a literal from `usize_lit`.
   QuoteArg(const TokenTree& token);
   QuoteArg(TokenTree&& token);
