@@ -167,7 +167,8 @@ fn main() {
         // -Og: a clean build takes about 14% less CPU time than with -O1 (0.4 s less wall time
         // on 15 cores), for an engine that runs about 1.7 times as long: some 22 us instead of
         // 13 us to parse and check a typical item, far below what the compiler spends on the
-        // derived code. -O0 builds no faster: emitting its bulkier code costs what it saves.
+        // derived code. -O0 takes about 9% less CPU again, but the engine then runs 14-50% more
+        // instructions a derive, and -O0 for the front end alone still 7-32% more.
         "-Og",
         "-g0",
         "-fPIC",

@@ -1303,11 +1303,19 @@ fn constrains_params(item: &Item) -> bool {
         || matches!(&item.body, Body::Enum { variants } if variants.iter().any(|v| !v.attrs.is_empty()))
 }
 
-/// Whether one of the item's fields borrows from the input, by its type or by `borrow`.
+/// Whether one of the item's fields borrows from the input, by its type or by `borrow`. The
+/// derive reads `Self` in a field's type as the item with its parameters, so `borrow` on a field
+/// naming `Self` borrows the item's own lifetimes.
 pub fn item_borrows(item: &Item, items: &[Item]) -> bool {
-    fields_with_borrow(item)
+    let own_lifetimes = item
+        .generics
+        .params
         .iter()
-        .any(|(f, borrow)| borrows(&f.ty, items) || (*borrow && f.ty.names_lifetime()))
+        .any(|p| matches!(p.kind, ParamKind::Lifetime { .. }));
+    fields_with_borrow(item).iter().any(|(f, borrow)| {
+        borrows(&f.ty, items)
+            || (*borrow && (f.ty.names_lifetime() || (own_lifetimes && f.ty.names_self())))
+    })
 }
 
 /// Every field with whether `borrow` applies to it: its own, or its newtype variant's.
