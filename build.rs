@@ -28,30 +28,32 @@ use std::sync::Mutex;
 use std::thread;
 use std::time::SystemTime;
 
-/// Sources that compile best together, with what compiling them costs beyond their headers (in
-/// milliseconds of one core, g++ 12 at the flags below, measured one group at a time). The node
-/// sources generate the copy, move and destroy code that their parser instantiates anyway:
+/// Sources that compile best together, with what compiling them costs beyond the headers a group
+/// of their folder shares (in milliseconds of one core, g++ 12 at the flags below: each unit
+/// compiled alone, less `header_cost`, fourteen compiles at a time; the sum of a folder's units
+/// and its header cost is within a twentieth of compiling the whole folder as one group). The
+/// node sources generate the copy, move and destroy code that their parser instantiates anyway:
 /// together a pair costs about what the parser costs alone. A group holds one or more whole units
 /// of one folder; a source listed nowhere is a unit of its own, costed by its size
-/// (`BYTES_PER_MILLISECOND`). The costs only balance the groups: a stale one costs a little build
-/// time, nothing else.
+/// (`BYTES_PER_MILLISECOND`); the sources listed alone cost far more or far less than their size
+/// says. The costs only balance the groups: a stale one costs a little build time, nothing else.
 const UNITS: &[(&[&str], u64)] = &[
     // Each apart although they share much: the type parser alone is the costliest source, and
     // the type nodes with the lexer made the longest group.
-    (&["syntax/parse_type.cpp"], 2200),
-    (&["syntax/ast_type_nodes.cpp"], 1200),
+    (&["syntax/parse_type.cpp"], 2250),
+    (&["syntax/ast_type_nodes.cpp"], 600),
     (
         &["syntax/parse_expr.cpp", "syntax/ast_expr_nodes.cpp"],
-        2100,
+        1100,
     ),
-    (&["syntax/parse_item.cpp", "syntax/ast.cpp"], 2000),
+    (&["syntax/parse_item.cpp", "syntax/ast.cpp"], 1350),
     (
         &[
             "syntax/printer.cpp",
             "syntax/quote.cpp",
             "syntax/tokens.cpp",
         ],
-        1900,
+        1500,
     ),
     (
         &[
@@ -60,7 +62,7 @@ const UNITS: &[(&[&str], u64)] = &[
             "syntax/compile_error.cpp",
             "syntax/attribute_args.cpp",
         ],
-        1200,
+        950,
     ),
     (
         &[
@@ -68,8 +70,9 @@ const UNITS: &[(&[&str], u64)] = &[
             "syntax/literal.cpp",
             "syntax/unicode_tables.cpp",
         ],
-        1300,
+        1400,
     ),
+    (&["syntax/token_buffer.cpp"], 300),
     (
         &[
             "internals/attr_readers.cpp",
@@ -77,7 +80,7 @@ const UNITS: &[(&[&str], u64)] = &[
             "internals/attr_types.cpp",
             "internals/respan.cpp",
         ],
-        1500,
+        1700,
     ),
     (
         &[
@@ -85,7 +88,7 @@ const UNITS: &[(&[&str], u64)] = &[
             "internals/attr_variant.cpp",
             "internals/attr_field.cpp",
         ],
-        1400,
+        1450,
     ),
     (
         &[
@@ -94,25 +97,38 @@ const UNITS: &[(&[&str], u64)] = &[
             "internals/ast.cpp",
             "internals/receiver.cpp",
         ],
-        1200,
+        1050,
     ),
-    // Generators whose templates cost far more than their size says.
-    (&["gen/bound.cpp"], 1500),
+    (&["internals/name.cpp"], 300),
+    (&["internals/ctxt.cpp"], 150),
+    (&["gen/bound.cpp"], 800),
     (&["gen/usage_markers.cpp"], 300),
-    (&["gen/const_block.cpp"], 300),
-    (&["gen/values.cpp"], 200),
-    (&["de/de.cpp"], 900),
+    (&["gen/const_block.cpp"], 700),
+    (&["gen/values.cpp"], 50),
+    (&["de/de.cpp"], 800),
+    (&["de/enum_.cpp"], 700),
+    (&["de/identifier.cpp"], 400),
+    (&["de/identifier_visitor.cpp"], 450),
+    (&["ser/field_stmts.cpp"], 700),
+    (&["ser/ser.cpp"], 500),
+    (&["ser/serialize_with.cpp"], 250),
+    (&["bridge/codec.cpp"], 1050),
+    (&["bridge/entry.cpp"], 500),
 ];
-const BYTES_PER_MILLISECOND: u64 = 30;
+const BYTES_PER_MILLISECOND: u64 = 50;
 
-/// What a group of `folder` costs before its own code: parsing the headers its sources share
-/// (milliseconds of one core): the syntax layer's, about a second; the generators' and the
-/// front end's, which add the attribute model and the token builder, about 1.3 s.
+/// What a group of `folder` costs before its own code: the part of the headers that its sources
+/// share (milliseconds of one core), which a group pays once and every source compiled alone
+/// pays again: about half a second for the syntax layer and the front end, more for the
+/// generators, which add the token builder, and little for the bridge's two sources.
 fn header_cost(folder: &str) -> u64 {
     match folder {
-        "syntax" => 1000,
-        "bridge" => 700,
-        _ => 1300,
+        "syntax" | "internals" => 550,
+        "gen" => 600,
+        "ser" | "top" => 750,
+        "de" => 850,
+        "bridge" => 250,
+        _ => 750,
     }
 }
 
