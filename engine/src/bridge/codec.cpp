@@ -1,6 +1,5 @@
 #include "bridge/codec.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -114,7 +113,7 @@ char* write_varint(char* cursor, std::uint32_t value) {
 // Makes room for at least `room` more bytes at `cursor`, which it moves with the buffer.
 void grow(std::string& out, char*& cursor, char*& limit, std::size_t room) {
   const std::size_t used = static_cast<std::size_t>(cursor - out.data());
-  out.resize(std::max(out.size() * 2, used + room));
+  out.resize(out.size() * 2 > used + room ? out.size() * 2 : used + room);
   cursor = out.data() + used;
   limit = out.data() + out.size();
 }

@@ -1,6 +1,5 @@
 #include "de/enum_.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -17,9 +16,10 @@ using internals::EnumTagging;
 CodeFragment de_enum_body(const DeTarget& target, const std::vector<Variant>& variants,
                           const ContainerAttrs& attrs) {
   const VariantList all(variants);
-  const auto first_untagged = std::find_if(all.begin(), all.end(), [](const Variant& variant) {
-    return variant.attributes.is_untagged();
-  });
+  auto first_untagged = all.begin();
+  while (first_untagged != all.end() && !first_untagged->attributes.is_untagged()) {
+    ++first_untagged;
+  }
   if (first_untagged == all.end()) return de_enum_body_by_tagging(target, all, attrs);
 
   // The front end keeps the untagged variants at the end. The tagged head, even without any

@@ -1,6 +1,5 @@
 #include "internals/attr_types.hpp"
 
-#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -9,26 +8,31 @@
 #include "internals/ctxt.hpp"
 #include "internals/name.hpp"
 #include "syntax/choice.hpp"
+#include "syntax/sorted.hpp"
 
 namespace tamro::internals {
 
 using syntax::SyntaxType;
 
 bool LifetimeSet::insert(syntax::LifetimeName lifetime) {
-  auto at = std::lower_bound(lifetimes_.begin(), lifetimes_.end(), lifetime);
+  auto at = first_not_before(lifetimes_.begin(), lifetimes_.end(),
+                             [&](const syntax::LifetimeName& l) { return l < lifetime; });
   if (at != lifetimes_.end() && *at == lifetime) return false;
   lifetimes_.insert(at, std::move(lifetime));
   return true;
 }
 
 bool LifetimeSet::contains(const syntax::LifetimeName& lifetime) const {
-  return std::binary_search(lifetimes_.begin(), lifetimes_.end(), lifetime);
+  auto at = first_not_before(lifetimes_.begin(), lifetimes_.end(),
+                             [&](const syntax::LifetimeName& l) { return l < lifetime; });
+  return at != lifetimes_.end() && !(lifetime < *at);
 }
 
 bool LifetimeSet::contains(std::string_view text_with_apostrophe) const {
-  return std::any_of(lifetimes_.begin(), lifetimes_.end(), [&](const syntax::LifetimeName& l) {
-    return l.text() == text_with_apostrophe;
-  });
+  for (const syntax::LifetimeName& l : lifetimes_) {
+    if (l.text() == text_with_apostrophe) return true;
+  }
+  return false;
 }
 
 const SyntaxType& strip_type_groups(const SyntaxType& type) {

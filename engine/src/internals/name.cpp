@@ -1,9 +1,8 @@
 #include "internals/name.hpp"
 
-#include <algorithm>
-
 #include "syntax/ast.hpp"
 #include "syntax/literal.hpp"
+#include "syntax/sorted.hpp"
 
 namespace tamro::internals {
 
@@ -32,18 +31,17 @@ void SpannedName::emit_string_literal(syntax::TokenSequence& out) const {
 }
 
 bool AliasSet::insert(SpannedName name) {
-  auto at = std::lower_bound(names_.begin(), names_.end(), name,
-                             [](const SpannedName& a, const SpannedName& b) {
-                               return SpannedName::compare_text(a, b) < 0;
-                             });
+  auto at = first_not_before(names_.begin(), names_.end(), [&](const SpannedName& a) {
+    return SpannedName::compare_text(a, name) < 0;
+  });
   if (at != names_.end() && at->text == name.text) return false;
   names_.insert(at, std::move(name));
   return true;
 }
 
 bool AliasSet::contains(std::string_view text) const {
-  auto at = std::lower_bound(names_.begin(), names_.end(), text,
-                             [](const SpannedName& a, std::string_view b) { return a.text < b; });
+  auto at = first_not_before(names_.begin(), names_.end(),
+                             [&](const SpannedName& a) { return a.text < text; });
   return at != names_.end() && at->text == text;
 }
 

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -111,7 +110,8 @@ std::vector<TokenSequence> shallow_sum_terms(const SerTarget& target,
   while (terms.size() > kMaxSumTerms) {
     std::vector<TokenSequence> sums;
     for (std::size_t first = 0; first < terms.size(); first += kMaxSumTerms) {
-      const std::size_t last = std::min(first + kMaxSumTerms, terms.size());
+      const std::size_t last =
+          first + kMaxSumTerms < terms.size() ? first + kMaxSumTerms : terms.size();
       std::vector<TokenSequence> chunk(std::make_move_iterator(terms.begin() + first),
                                        std::make_move_iterator(terms.begin() + last));
       sums.push_back(target.quote("(#(#chunk)+*)", {{"chunk", std::move(chunk)}}));

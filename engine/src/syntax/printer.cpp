@@ -1,7 +1,5 @@
 #include "syntax/printer.hpp"
 
-#include <algorithm>
-
 namespace tamro::syntax {
 
 namespace {
@@ -41,7 +39,7 @@ void qualified_path(const Boxed<QSelf>& qself, const SyntaxPath& path, TokenSequ
   const auto& segs = path.segments;
   to_tokens(qself->lt, out);
   to_tokens(*qself->type, out);
-  const std::size_t pos = std::min(qself->position, segs.size());
+  const std::size_t pos = qself->position < segs.size() ? qself->position : segs.size();
   if (pos > 0) {
     if (qself->as_token) {
       to_tokens(*qself->as_token, out);

@@ -3,8 +3,9 @@
 
 #include "syntax/unicode_tables.hpp"
 
-#include <algorithm>
-#include <iterator>
+#include <cstddef>
+
+#include "syntax/sorted.hpp"
 
 namespace tamro::syntax {
 
@@ -555,10 +556,10 @@ constexpr CodePointRange uppercase_ranges[651] = {
 
 template <std::size_t N>
 bool in_ranges(const CodePointRange (&ranges)[N], char32_t c) {
-  const auto* it =
-      std::upper_bound(std::begin(ranges), std::end(ranges), c,
-                       [](char32_t v, const CodePointRange& r) { return v < r.first; });
-  return it != std::begin(ranges) && c <= std::prev(it)->last;
+  // The first range starting after `c`; `c` is in the one before it, if anywhere.
+  const CodePointRange* after =
+      first_not_before(ranges, ranges + N, [&](const CodePointRange& r) { return r.first <= c; });
+  return after != ranges && c <= after[-1].last;
 }
 
 }  // namespace
