@@ -332,13 +332,6 @@ std::vector<char> textual_groups(const TokenSequence& tokens) {
   return textual;
 }
 
-const char* open_text(Delimiter d) {
-  return d == Delimiter::Parenthesis ? "(" : d == Delimiter::Brace ? "{" : "[";
-}
-const char* close_text(Delimiter d) {
-  return d == Delimiter::Parenthesis ? ")" : d == Delimiter::Brace ? "}" : "]";
-}
-
 // A run of tokens as the compiler's lexer reads them back, spaced except after joint punctuation
 // followed by punctuation and inside a lifetime, written straight into the encoder's buffer as one
 // text record. Its length goes in five bytes, written when the run ends (a padded varint: the

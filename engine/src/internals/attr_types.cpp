@@ -14,17 +14,26 @@ namespace tamro::internals {
 
 using syntax::SyntaxType;
 
+namespace {
+
+// Where `lifetime` is in `lifetimes`, sorted by name, or where it would go.
+std::vector<syntax::LifetimeName>::const_iterator lifetime_place(
+    const std::vector<syntax::LifetimeName>& lifetimes, const syntax::LifetimeName& lifetime) {
+  return first_not_before(lifetimes.begin(), lifetimes.end(),
+                          [&](const syntax::LifetimeName& l) { return l < lifetime; });
+}
+
+}  // namespace
+
 bool LifetimeSet::insert(syntax::LifetimeName lifetime) {
-  auto at = first_not_before(lifetimes_.begin(), lifetimes_.end(),
-                             [&](const syntax::LifetimeName& l) { return l < lifetime; });
+  const auto at = lifetime_place(lifetimes_, lifetime);
   if (at != lifetimes_.end() && *at == lifetime) return false;
   lifetimes_.insert(at, std::move(lifetime));
   return true;
 }
 
 bool LifetimeSet::contains(const syntax::LifetimeName& lifetime) const {
-  auto at = first_not_before(lifetimes_.begin(), lifetimes_.end(),
-                             [&](const syntax::LifetimeName& l) { return l < lifetime; });
+  const auto at = lifetime_place(lifetimes_, lifetime);
   return at != lifetimes_.end() && !(lifetime < *at);
 }
 

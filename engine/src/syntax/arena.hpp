@@ -258,10 +258,11 @@ class NodeList {
     ++size_;
     return *slot;
   }
+  // `other` is another list.
   void append_copies(const NodeList& other) {
-    reserve(other.size_);
+    reserve(size_ + other.size_);
     for (std::size_t i = 0; i < other.size_; ++i) {
-      new (data_ + i) T(other.data_[i]);
+      new (data_ + size_) T(other.data_[i]);
       ++size_;
     }
   }

@@ -143,7 +143,7 @@ Punct take_first_char(ParseStream& input) {
 
 namespace {
 
-// `text` is `word`; by hand for the same reason as `FlatToken::is_ident`.
+// `text` is `word`, compared by hand for the reason of `same_text`, with the length known.
 template <std::size_t N>
 TAMRO_HOT_INLINE bool is_word(std::string_view text, const char (&word)[N]) {
   return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;

@@ -1,7 +1,6 @@
 #include "syntax/quote.hpp"
 
 #include <array>
-#include <cstring>
 #include <span>
 
 #include "panic.hpp"
@@ -11,13 +10,6 @@
 namespace tamro::syntax {
 
 namespace {
-
-// Equal texts, the lengths compared first and inline: the derive's unoptimised build calls out of
-// line for every step of a string comparison, and the expander compares names with every
-// identifier of a template.
-TAMRO_HOT_INLINE bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
-}
 
 TokenTree literal_token(std::string_view text, Span span) {
   TokenTree t;

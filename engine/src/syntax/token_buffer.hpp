@@ -8,7 +8,6 @@
 // them (a derive call keeps its input until its output is sent).
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +39,8 @@ struct FlatToken {
   void set_children(std::uint32_t children) { count_ = children; }
 
   TAMRO_HOT_INLINE bool is_ident() const { return kind == TokenKind::Ident; }
-  // Compared by hand: the derive's build calls the string view's comparison through three levels.
   TAMRO_HOT_INLINE bool is_ident(std::string_view t) const {
-    return kind == TokenKind::Ident && count_ == t.size() &&
-           (count_ == 0 || std::memcmp(text_, t.data(), count_) == 0);
+    return kind == TokenKind::Ident && same_text(text(), t);
   }
   TAMRO_HOT_INLINE bool is_punct() const { return kind == TokenKind::Punct; }
   TAMRO_HOT_INLINE bool is_punct(char c) const { return kind == TokenKind::Punct && punct == c; }

@@ -128,13 +128,11 @@ void write_text(const TokenSequence& tokens, std::string& out, bool& glue) {
         glue = t.spacing == Spacing::Joint;
         break;
       case TokenKind::Group: {
-        static constexpr char open[] = {'(', '{', '[', 0};
-        static constexpr char close[] = {')', '}', ']', 0};
-        const auto d = static_cast<int>(t.delimiter);
-        if (open[d] != 0) out += open[d];
-        bool inner_glue = open[d] != 0;
+        const std::string_view open = open_text(t.delimiter);
+        out += open;
+        bool inner_glue = !open.empty();
         write_text(t.stream, out, inner_glue);
-        if (close[d] != 0) out += close[d];
+        out += close_text(t.delimiter);
         break;
       }
     }

@@ -4,6 +4,7 @@
 // identifiers, punctuation, literals and delimited groups, each carrying a `Span`.
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -13,6 +14,13 @@
 #include "syntax/hot_inline.hpp"
 
 namespace tamro::syntax {
+
+// Equal texts, the lengths compared first and inline: the derive's unoptimised build calls out
+// of line, through several levels, for every step of the string view's comparison, and names are
+// compared with most tokens that lexing, parsing and quoting meet.
+TAMRO_HOT_INLINE bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
 
 // The text of an identifier or literal. Tokens are copied many times between the lexer, the
 // parser, the templates and the output, so a copy takes a pointer and a length instead of the
@@ -79,10 +87,10 @@ class TokenText {
   }
 
   TAMRO_HOT_INLINE friend bool operator==(const TokenText& a, const TokenText& b) {
-    return a.view() == b.view();
+    return same_text(a.view(), b.view());
   }
   TAMRO_HOT_INLINE friend bool operator==(const TokenText& a, std::string_view b) {
-    return a.view() == b;
+    return same_text(a.view(), b);
   }
   friend auto operator<=>(const TokenText& a, const TokenText& b) { return a.view() <=> b.view(); }
 
@@ -118,6 +126,20 @@ class Span {
 enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
 enum class Spacing : std::uint8_t { Alone, Joint };
 enum class TokenKind : std::uint8_t { Ident, Punct, Literal, Group };
+
+// The characters a group is written between; none for an invisible group.
+inline std::string_view open_text(Delimiter d) {
+  return d == Delimiter::Parenthesis ? "("
+         : d == Delimiter::Brace     ? "{"
+         : d == Delimiter::Bracket   ? "["
+                                     : "";
+}
+inline std::string_view close_text(Delimiter d) {
+  return d == Delimiter::Parenthesis ? ")"
+         : d == Delimiter::Brace     ? "}"
+         : d == Delimiter::Bracket   ? "]"
+                                     : "";
+}
 
 // True when `text` is a valid identifier (XID_Start/XID_Continue, or `_` followed by
 // continue characters), optionally written with the raw prefix "r#".
