@@ -22,11 +22,9 @@
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::Command;
-use std::sync::atomic::{AtomicUsize, Ordering};
-use std::sync::Mutex;
+use std::process::{Child, Command, Stdio};
 use std::thread;
-use std::time::SystemTime;
+use std::time::{Duration, SystemTime};
 
 /// Sources that compile best together, with what compiling them costs beyond the headers a group
 /// of their folder shares (in milliseconds of one core, g++ 12 at the flags below: each unit
@@ -187,6 +185,9 @@ fn main() {
         // instructions a derive, and -O0 for the front end alone still 7-32% more.
         "-Og",
         "-g0",
+        // The assembler reads the compiler's output as it comes instead of from a file written
+        // first: it runs beside the compiler, a twentieth of a second or so off each group.
+        "-pipe",
         "-fPIC",
         // Only the entry is called from outside the engine: the rest need no place in the
         // dynamic symbol table, and the compiler emits less for them (about 5% off a group).
@@ -640,29 +641,57 @@ fn up_to_date(object: &Path) -> bool {
 }
 
 /// Compiles every job, one compiler process per core; returns the failures with their output.
+/// The processes are started and reaped from this one thread (a worker thread per core would
+/// add the thread machinery to the script's compile, which comes first in a clean build); each
+/// writes its messages to a file of its own, so none waits on a full pipe.
 fn compile_all(cxx: &[String], flags: &[String], jobs: &[&Job]) -> Vec<(String, String)> {
     let workers = cores().min(jobs.len());
-    let next = AtomicUsize::new(0);
-    let failures = Mutex::new(Vec::new());
-    thread::scope(|scope| {
-        for _ in 0..workers {
-            scope.spawn(|| {
-                while let Some(job) = jobs.get(next.fetch_add(1, Ordering::Relaxed)) {
-                    if let Some(failure) = compile(cxx, flags, job) {
-                        failures.lock().unwrap().push(failure);
-                    }
-                }
-            });
+    let mut failures = Vec::new();
+    let mut running: Vec<(Child, &Job)> = Vec::new();
+    let mut next = 0;
+    while next < jobs.len() || !running.is_empty() {
+        while running.len() < workers && next < jobs.len() {
+            let job = jobs[next];
+            next += 1;
+            match start(cxx, flags, job) {
+                Ok(child) => running.push((child, job)),
+                Err(message) => failures.push((job.members.clone(), message)),
+            }
         }
-    });
-    let mut failures = failures.into_inner().unwrap();
+        let mut reaped = false;
+        let mut i = 0;
+        while i < running.len() {
+            let status = match running[i].0.try_wait() {
+                Ok(None) => {
+                    i += 1;
+                    continue;
+                }
+                Ok(Some(status)) => status.success(),
+                Err(_) => false,
+            };
+            let job = running.swap_remove(i).1;
+            reaped = true;
+            if let Some(failure) = finish(job, status) {
+                failures.push(failure);
+            }
+        }
+        if !reaped {
+            thread::sleep(Duration::from_millis(2));
+        }
+    }
     sort_by(&mut failures, |a, b| a < b);
     failures
 }
 
-/// Compiles one job; its sources and the compiler's output when that fails. The warnings of a
-/// compile that succeeds go to cargo.
-fn compile(cxx: &[String], flags: &[String], job: &Job) -> Option<(String, String)> {
+/// Starts the compiler on one job, its messages going to the job's log file.
+fn start(cxx: &[String], flags: &[String], job: &Job) -> Result<Child, String> {
+    let cannot = |e: std::io::Error| {
+        format!(
+            "could not run the C++ compiler `{}`: {} (set CXX to choose another)\n",
+            cxx[0], e
+        )
+    };
+    let log = fs::File::create(job.unit.with_extension("log")).map_err(cannot)?;
     let mut command = Command::new(&cxx[0]);
     for word in &cxx[1..] {
         command.arg(word);
@@ -677,25 +706,29 @@ fn compile(cxx: &[String], flags: &[String], job: &Job) -> Option<(String, Strin
         .arg("-c")
         .arg(&job.unit)
         .arg("-o")
-        .arg(&job.object);
-    let output = match command.output() {
-        Ok(output) => output,
-        Err(e) => {
-            let message = format!(
-                "could not run the C++ compiler `{}`: {} (set CXX to choose another)\n",
-                cxx[0], e
-            );
-            return Some((job.members.clone(), message));
-        }
+        .arg(&job.object)
+        .stdin(Stdio::null())
+        .stdout(Stdio::null())
+        .stderr(log);
+    command.spawn().map_err(cannot)
+}
+
+/// What one finished job leaves: its sources and the compiler's messages when it failed; the
+/// warnings of a compile that succeeded go to cargo.
+fn finish(job: &Job, success: bool) -> Option<(String, String)> {
+    let log = job.unit.with_extension("log");
+    let messages = match fs::read(&log) {
+        Ok(bytes) => String::from_utf8_lossy(&bytes).into_owned(),
+        Err(_) => String::new(),
     };
-    let stderr = String::from_utf8_lossy(&output.stderr).into_owned();
-    if output.status.success() {
-        for line in stderr.lines() {
+    let _ = fs::remove_file(&log);
+    if success {
+        for line in messages.lines() {
             println!("cargo:warning={}", line);
         }
         None
     } else {
         let _ = fs::remove_file(&job.object);
-        Some((job.members.clone(), stderr))
+        Some((job.members.clone(), messages))
     }
 }
