@@ -691,7 +691,11 @@ fn start(cxx: &[String], flags: &[String], job: &Job) -> Result<Child, String> {
             cxx[0], e
         )
     };
-    let log = fs::File::create(job.unit.with_extension("log")).map_err(cannot)?;
+    let log = job.unit.with_extension("log");
+    let log = match fs::File::create(&log) {
+        Ok(file) => file,
+        Err(e) => return Err(format!("could not create {}: {}\n", log.display(), e)),
+    };
     let mut command = Command::new(&cxx[0]);
     for word in &cxx[1..] {
         command.arg(word);
