@@ -9,10 +9,12 @@
 
 #include "syntax/lexer.hpp"
 #include "gen/quote.hpp"
+#include "syntax/list.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
 
 using namespace tamro::syntax;
+using tamro::List;
 
 namespace {
 
@@ -24,10 +26,10 @@ std::size_t count_tokens(const TokenSequence& tokens) {
   return n;
 }
 
-TokenSequence serialize_impl(const std::vector<Identifier>& fields) {
+TokenSequence serialize_impl(const List<Identifier>& fields) {
   const Identifier self_binding("self", Span::call_site());
-  std::vector<TokenSequence> stmts;
-  std::vector<TokenSequence> lens;
+  List<TokenSequence> stmts;
+  List<TokenSequence> lens;
   stmts.reserve(fields.size());
   lens.reserve(fields.size());
   for (const Identifier& field : fields) {
@@ -54,8 +56,8 @@ TokenSequence serialize_impl(const std::vector<Identifier>& fields) {
       {{"impl", std::move(impl)}});
 }
 
-std::vector<Identifier> field_idents() {
-  std::vector<Identifier> fields;
+List<Identifier> field_idents() {
+  List<Identifier> fields;
   for (int i = 0; i < kFields; ++i) {
     fields.emplace_back("field_number_" + std::to_string(i),
                         Span(static_cast<std::uint32_t>(i + 2)));
@@ -64,7 +66,7 @@ std::vector<Identifier> field_idents() {
 }
 
 void BM_QuoteSerializeImpl50Fields(benchmark::State& state) {
-  const std::vector<Identifier> fields = field_idents();
+  const List<Identifier> fields = field_idents();
   std::size_t tokens = 0;
   for (auto _ : state) {
     TokenSequence out = serialize_impl(fields);

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace tamro::internals;
+using tamro::List;
 using tamro::syntax::Identifier;
 using tamro::syntax::Span;
 using tamro::syntax::SyntaxPath;
@@ -117,7 +118,7 @@ TEST(AttrSlots, multi_slot_single_of_one_or_none_and_take_all_never_report) {
   many.push(key_at("alias", 1), "b");
   many.push(key_at("alias", 2), "a");
   many.push(key_at("alias", 3), "b");
-  EXPECT_EQ(std::move(many).take_all(), (std::vector<std::string>{"b", "a", "b"}));
+  EXPECT_EQ(std::move(many).take_all(), (List<std::string>{"b", "a", "b"}));
   EXPECT_TRUE(finish(collector).empty());
 }
 

@@ -29,7 +29,7 @@ struct NamingCase {
   SpannedName source;
   tamro::Optional<SpannedName> serialize_name;
   tamro::Optional<SpannedName> deserialize_name;
-  std::vector<SpannedName> aliases;
+  List<SpannedName> aliases;
   RenamingRule ser_rule;
   RenamingRule de_rule;
   std::string serialized;

@@ -9,11 +9,13 @@
 #include "gen/quote.hpp"
 #include "panic.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
 
 using namespace tamro::syntax;
+using tamro::List;
 
 namespace {
 
@@ -76,10 +78,10 @@ TEST(Quote, templates_give_their_rust_text) {
   qualified.push_punct('>');
   push_operator(qualified, "::");
   qualified.push_ident("B");
-  const std::vector<TokenSequence> arms = {tokens_of({"x"}), tokens_of({"y"}), tokens_of({"z"})};
-  const std::vector<Identifier> bindings = {Identifier("__field0", Span::call_site()),
+  const List<TokenSequence> arms = {tokens_of({"x"}), tokens_of({"y"}), tokens_of({"z"})};
+  const List<Identifier> bindings = {Identifier("__field0", Span::call_site()),
                                             Identifier("__field1", Span::call_site())};
-  const std::vector<TokenSequence> none;
+  const List<TokenSequence> none;
 
   struct Case {
     const char* name;
@@ -114,7 +116,7 @@ TEST(Quote, templates_give_their_rust_text) {
        "__field0 : < T as A > :: B , __field1 : < T as A > :: B"},
       {"list_elements_inside_groups",
        to_text(quote("#(#b => { #arms })*",
-                     {{"b", std::vector<Identifier>{ident, ident, ident}}, {"arms", arms}})),
+                     {{"b", List<Identifier>{ident, ident, ident}}, {"arms", arms}})),
        "S => {x} S => {y} S => {z}"},
       {"joint_punct_before_placeholder_stands_alone",
        to_text(quote("<#ty as _tamro::Deserialize>::deserialize", {{"ty", qualified}})),
@@ -138,14 +140,14 @@ TEST(Quote, templates_give_their_rust_text) {
        "value + value"},
       {"owned_list_used_twice",
        to_text(quote("#(#l)* #(#l)*",
-                     {{"l", std::vector<TokenSequence>{tokens_of({"a"}), tokens_of({"b"})}}})),
+                     {{"l", List<TokenSequence>{tokens_of({"a"}), tokens_of({"b"})}}})),
        "a b a b"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
 }
 
 TEST(Quote, generator_sized_template_reads_like_its_output) {
-  const std::vector<Identifier> members = {Identifier("__field0", Span::call_site()),
+  const List<Identifier> members = {Identifier("__field0", Span::call_site()),
                                            Identifier("__field1", Span::call_site())};
   TokenSequence lifetime;
   push_lifetime(lifetime, "de");
@@ -232,7 +234,7 @@ TEST(Quote, spacing_of_template_punctuation) {
   const TokenSequence out =
       quote("a::b => 'a #x, #(#l),*",
             {{"x", tokens_of({"x"})},
-             {"l", std::vector<TokenSequence>{tokens_of({"p"}), tokens_of({"q"})}}});
+             {"l", List<TokenSequence>{tokens_of({"p"}), tokens_of({"q"})}}});
   std::string spacing;
   for (const TokenTree& t : out) {
     if (t.is_punct())
@@ -261,8 +263,8 @@ TEST(Quote, push_helpers) {
 }
 
 TEST(Quote, template_mistakes_are_panics) {
-  const std::vector<TokenSequence> two = {TokenSequence(), TokenSequence()};
-  const std::vector<TokenSequence> three = {TokenSequence(), TokenSequence(), TokenSequence()};
+  const List<TokenSequence> two = {TokenSequence(), TokenSequence()};
+  const List<TokenSequence> three = {TokenSequence(), TokenSequence(), TokenSequence()};
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -317,7 +319,7 @@ TEST(Quote, template_mistakes_are_panics) {
 }
 
 TEST(Quote, a_template_cache_gives_each_use_its_own_spans_and_arguments) {
-  const std::vector<Identifier> fields = {Identifier("a", Span(2)), Identifier("b", Span(3))};
+  const List<Identifier> fields = {Identifier("a", Span(2)), Identifier("b", Span(3))};
   const auto uses = [&] {
     std::string out;
     for (const Span span : {Span::call_site(), Span(7), Span(8)}) {

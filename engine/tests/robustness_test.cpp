@@ -34,6 +34,7 @@
 #include "syntax_fixture.hpp"
 
 using namespace tamro::syntax;
+using tamro::List;
 
 namespace {
 
@@ -474,14 +475,14 @@ const TokenTree* random_token(Rng& rng, const TokenSequence& tokens) {
 }
 
 // Copies of `[first, last)`, which lie outside `trees`, inserted before `at`.
-void insert_copies(NodeList<TokenTree>& trees, std::size_t at, const TokenTree* first,
+void insert_copies(List<TokenTree>& trees, std::size_t at, const TokenTree* first,
                    const TokenTree* last) {
   for (; first != last; ++first, ++at) trees.insert(trees.begin() + at, *first);
 }
 
 void mutate_once(Rng& rng, TokenSequence& root) {
   TokenSequence& seq = random_sequence(rng, root);
-  NodeList<TokenTree>& trees = seq.trees();
+  List<TokenTree>& trees = seq.trees();
   const std::size_t size = trees.size();
   const std::size_t at = rng.below(size);
   switch (rng.below(14)) {

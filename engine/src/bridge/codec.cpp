@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "panic.hpp"
+#include "syntax/list.hpp"
 
 namespace tamro::bridge {
 
@@ -160,7 +160,7 @@ class SequenceOutput {
   TokenSequence& current() { return open_.empty() ? tokens_ : open_.back().stream; }
 
   TokenSequence tokens_;
-  std::vector<OpenGroup> open_;
+  List<OpenGroup> open_;
 };
 
 // Decoded tokens in the parser's flat form, their texts views into the buffer.
@@ -292,15 +292,15 @@ TAMRO_HOT_INLINE std::size_t text_width(const TokenSequence& seq, std::size_t i)
 
 // For each group of `tokens`, in the order the encoder meets them, whether it goes whole as
 // text: at the call site, not invisible, and every token inside it does.
-std::vector<char> textual_groups(const TokenSequence& tokens) {
-  std::vector<char> textual;
+List<char> textual_groups(const TokenSequence& tokens) {
+  List<char> textual;
   struct Open {
     const TokenSequence* seq;
     std::size_t next;
     std::size_t group;
     bool fits;
   };
-  std::vector<Open> open{{&tokens, 0, no_group, true}};
+  List<Open> open{{&tokens, 0, no_group, true}};
   while (!open.empty()) {
     Open& o = open.back();
     if (o.next == o.seq->size()) {
@@ -362,7 +362,7 @@ class TextRun {
       std::size_t next;
       Delimiter delimiter;
     };
-    std::vector<Open> open{{&group.stream, 0, group.delimiter}};
+    List<Open> open{{&group.stream, 0, group.delimiter}};
     put(open_text(group.delimiter), false, false);
     while (!open.empty()) {
       Open& o = open.back();
@@ -448,8 +448,8 @@ std::string encode_tokens(const TokenSequence& tokens, bool text_runs) {
     const TokenSequence* stream;
     std::size_t next;
   };
-  std::vector<Level> levels{{&tokens, 0}};
-  const std::vector<char> textual = text_runs ? textual_groups(tokens) : std::vector<char>();
+  List<Level> levels{{&tokens, 0}};
+  const List<char> textual = text_runs ? textual_groups(tokens) : List<char>();
   std::size_t next_group = 0;
   TextRun run(out, cursor, limit);
   while (!levels.empty()) {

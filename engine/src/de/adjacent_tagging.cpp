@@ -1,11 +1,11 @@
 #include <cstddef>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "de/enum_.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
+#include "syntax/list.hpp"
 
 namespace tamro::de {
 namespace {
@@ -94,7 +94,7 @@ TokenSequence finish(const AdjacentKeys& keys) {
 // struct variant, as a missing struct field with a function does.
 TokenSequence missing_content(const DeTarget& target, VariantList variants,
                               const ContainerAttrs& attrs, const AdjacentKeys& keys) {
-  std::vector<TokenSequence> arms;
+  List<TokenSequence> arms;
   bool some_variant_fails = false;
   for (std::size_t i = 0; i < variants.size(); ++i) {
     const Variant& variant = variants[i];
@@ -214,7 +214,7 @@ CodeFragment de_adjacently_tagged_body(const DeTarget& target, VariantList varia
                                        std::string_view content) {
   const AdjacentKeys keys{tag, content, attrs.denies_unknown_fields()};
   VariantIdentifierParts identifier = de_variant_identifier(variants);
-  std::vector<TokenSequence> seed_arms =
+  List<TokenSequence> seed_arms =
       kept_variant_arms(target, variants, attrs, "__Field::#member", untagged_variant_attempt);
   const std::string expecting = enum_expecting(target, attrs, "adjacently tagged enum");
   TokenSequence visit_map = visit_map_body(target, variants, attrs, keys, !seed_arms.empty());

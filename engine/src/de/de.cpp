@@ -258,7 +258,7 @@ TokenSequence DeTarget::quote(std::string_view tmpl, syntax::QuoteArgs args) con
   return syntax::quote(frame, tmpl, args);
 }
 
-bool any_flattened_field(const std::vector<Field>& fields) {
+bool any_flattened_field(const List<Field>& fields) {
   for (const Field& field : fields) {
     if (field.attributes.is_flattened() && !field.attributes.skips_deserializing()) return true;
   }

@@ -19,10 +19,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "gen/code_fragments.hpp"
 #include "internals/ast.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
@@ -106,7 +106,7 @@ struct DeGenericsSplit {
 DeGenericsSplit de_generics_split(const DeTarget& target);
 
 // True when some field is flattened and read (not skipped when deserializing).
-bool any_flattened_field(const std::vector<Field>& fields);
+bool any_flattened_field(const List<Field>& fields);
 
 // ---------------------------------------------------------------------------------------------
 // The visitor frame every visitor-based body shares.
@@ -179,26 +179,26 @@ CodeFragment de_container_body(const Container& container, const DeTarget& targe
 
 CodeFragment de_unit_struct_body(const DeTarget& target, const Container& container);
 
-CodeFragment de_tuple_body(const DeTarget& target, const std::vector<Field>& fields,
+CodeFragment de_tuple_body(const DeTarget& target, const List<Field>& fields,
                            const ContainerAttrs& attrs, TupleSite site);
 
 // `#[inline] fn visit_seq<__A>(...)` reading `fields` in order; `is_struct` builds the value
 // with named members. `expecting` is the body's expecting text, the base of the length messages.
 TokenSequence de_visit_seq_method(const TokenSequence& constructor, const DeTarget& target,
-                                  const std::vector<Field>& fields, bool is_struct,
+                                  const List<Field>& fields, bool is_struct,
                                   const ContainerAttrs& attrs, std::string_view expecting);
 
-CodeFragment de_struct_body(const DeTarget& target, const std::vector<Field>& fields,
+CodeFragment de_struct_body(const DeTarget& target, const List<Field>& fields,
                             const ContainerAttrs& attrs, StructSite site);
 
 // The body of an enum that is no declared identifier, by its tagging; the variants from the
 // first one marked `untagged` on are tried after the tagged ones, against the buffered input.
-CodeFragment de_enum_body(const DeTarget& target, const std::vector<Variant>& variants,
+CodeFragment de_enum_body(const DeTarget& target, const List<Variant>& variants,
                           const ContainerAttrs& attrs);
 
 // The statements of a `visit_map` reading `fields` by key.
 CodeFragment de_map_visit_body(const TokenSequence& constructor, const DeTarget& target,
-                               const std::vector<Field>& fields, const ContainerAttrs& attrs,
+                               const List<Field>& fields, const ContainerAttrs& attrs,
                                bool has_flatten);
 
 // ---------------------------------------------------------------------------------------------
@@ -256,13 +256,12 @@ struct IdentifierEntry {
 // comma), its visitor and its `Deserialize` implementation. `fallthrough` is the value of a name
 // no entry accepts; none gives the unknown-field or unknown-variant error, naming the `FIELDS`
 // or `VARIANTS` constant of the caller's scope.
-CodeFragment make_identifier_enum(const std::vector<IdentifierEntry>& entries, bool has_flatten,
+CodeFragment make_identifier_enum(const List<IdentifierEntry>& entries, bool has_flatten,
                                   bool is_variant, Optional<TokenSequence> extra_member,
                                   Optional<TokenSequence> fallthrough);
 
 // The body of an enum declared `field_identifier` or `variant_identifier`.
-CodeFragment de_declared_identifier_body(const DeTarget& target,
-                                         const std::vector<Variant>& variants,
+CodeFragment de_declared_identifier_body(const DeTarget& target, const List<Variant>& variants,
                                          const ContainerAttrs& attrs);
 
 // What the methods of an identifier visitor answer with.
@@ -281,7 +280,7 @@ struct IdentifierVisitorSpec {
 
 // `expecting`, the index or capture methods, `visit_str`, `visit_bytes` and, with a borrowed
 // fallthrough or a capture, `visit_borrowed_str` and `visit_borrowed_bytes`.
-CodeFragment make_identifier_visitor_methods(const std::vector<IdentifierEntry>& entries,
+CodeFragment make_identifier_visitor_methods(const List<IdentifierEntry>& entries,
                                              const IdentifierVisitorSpec& spec);
 
 }  // namespace tamro::de

@@ -1,11 +1,11 @@
 #include <utility>
-#include <vector>
 
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "internals/attr_types.hpp"
 #include "panic.hpp"
+#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {
@@ -60,7 +60,7 @@ CodeFragment de_transparent_body(const Container& container, const DeTarget& tar
     path = gen::quote("#@field_span(_tamro::Deserialize::deserialize)",
                       {{"field_span", gen::span_of(*transparent->source_field)}});
   }
-  std::vector<TokenSequence> inits;
+  List<TokenSequence> inits;
   inits.reserve(body->fields.size());
   for (const Field& field : body->fields)
     inits.push_back(transparent_member_init(field, *transparent));

@@ -3,17 +3,17 @@
 #include <cstddef>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "panic.hpp"
+#include "syntax/list.hpp"
 
 namespace tamro::de {
 
 using internals::EnumTagging;
 
-CodeFragment de_enum_body(const DeTarget& target, const std::vector<Variant>& variants,
+CodeFragment de_enum_body(const DeTarget& target, const List<Variant>& variants,
                           const ContainerAttrs& attrs) {
   const VariantList all(variants);
   auto first_untagged = all.begin();
@@ -52,8 +52,8 @@ CodeFragment de_enum_body_by_tagging(const DeTarget& target, VariantList variant
 }
 
 VariantIdentifierParts de_variant_identifier(VariantList variants) {
-  std::vector<IdentifierEntry> entries;
-  std::vector<TokenSequence> names;
+  List<IdentifierEntry> entries;
+  List<TokenSequence> names;
   Optional<TokenSequence> fallthrough;
   for (std::size_t i = 0; i < variants.size(); ++i) {
     const internals::VariantAttrs& attrs = variants[i].attributes;
@@ -79,11 +79,11 @@ std::string enum_expecting(const DeTarget& target, const ContainerAttrs& attrs,
   return std::string(what) + " " + target.display_name();
 }
 
-std::vector<TokenSequence> kept_variant_arms(const DeTarget& target, VariantList variants,
-                                             const ContainerAttrs& attrs, std::string_view pattern,
-                                             VariantCase case_of) {
+List<TokenSequence> kept_variant_arms(const DeTarget& target, VariantList variants,
+                                      const ContainerAttrs& attrs, std::string_view pattern,
+                                      VariantCase case_of) {
   const std::string arm = std::string(pattern) + " => #case";
-  std::vector<TokenSequence> arms;
+  List<TokenSequence> arms;
   for (std::size_t i = 0; i < variants.size(); ++i) {
     if (variants[i].attributes.skips_deserializing()) continue;
     arms.push_back(gen::quote(arm, {{"member", gen::numbered_field_ident(i)},

@@ -11,9 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "de/de_target.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 
 namespace tamro::de {
@@ -37,9 +37,9 @@ using VariantCase = CodeFragment (*)(const DeTarget& target, const Variant& vari
 
 // `PATTERN => CASE` for every kept variant in order: PATTERN is the template `pattern` with
 // `#member` the variant's `__Field` member, CASE what `case_of` reads, placed as a match arm.
-std::vector<TokenSequence> kept_variant_arms(const DeTarget& target, VariantList variants,
-                                             const ContainerAttrs& attrs, std::string_view pattern,
-                                             VariantCase case_of);
+List<TokenSequence> kept_variant_arms(const DeTarget& target, VariantList variants,
+                                      const ContainerAttrs& attrs, std::string_view pattern,
+                                      VariantCase case_of);
 
 CodeFragment de_enum_body_by_tagging(const DeTarget& target, VariantList variants,
                                      const ContainerAttrs& attrs);

@@ -1,11 +1,11 @@
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "de/enum_.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "panic.hpp"
+#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {
@@ -90,7 +90,7 @@ CodeFragment externally_tagged_variant_case(const DeTarget& target, const Varian
 
 TokenSequence match_variants(const DeTarget& target, VariantList variants,
                              const ContainerAttrs& attrs) {
-  std::vector<TokenSequence> arms =
+  List<TokenSequence> arms =
       kept_variant_arms(target, variants, attrs, "PRIVATE::Ok((__Field::#member, __variant))",
                         externally_tagged_variant_case);
   // Without a kept variant `__Field` has no member, and the match on it no arm.

@@ -1,10 +1,10 @@
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "de/enum_.hpp"
 #include "gen/quote.hpp"
 #include "panic.hpp"
+#include "syntax/list.hpp"
 
 namespace tamro::de {
 namespace {
@@ -44,8 +44,8 @@ CodeFragment internally_tagged_variant_case(const DeTarget& target, const Varian
 CodeFragment de_internally_tagged_body(const DeTarget& target, VariantList variants,
                                        const ContainerAttrs& attrs, std::string_view tag) {
   VariantIdentifierParts identifier = de_variant_identifier(variants);
-  std::vector<TokenSequence> arms = kept_variant_arms(target, variants, attrs, "__Field::#member",
-                                                      internally_tagged_variant_case);
+  List<TokenSequence> arms = kept_variant_arms(target, variants, attrs, "__Field::#member",
+                                               internally_tagged_variant_case);
   const std::string expecting = enum_expecting(target, attrs, "internally tagged enum");
 
   TokenSequence out = std::move(identifier.identifier_enum_code).as_statements();

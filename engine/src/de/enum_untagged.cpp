@@ -1,11 +1,11 @@
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "de/enum_.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "panic.hpp"
+#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {
@@ -14,7 +14,7 @@ using internals::Shape;
 
 CodeFragment de_untagged_body(const DeTarget& target, VariantList variants,
                               const ContainerAttrs& attrs, Optional<TokenSequence> first_attempt) {
-  std::vector<TokenSequence> attempts;
+  List<TokenSequence> attempts;
   for (const Variant& variant : variants) {
     if (variant.attributes.skips_deserializing()) continue;
     attempts.push_back(untagged_variant_attempt(target, variant, attrs).as_expression());

@@ -1,10 +1,10 @@
 #include <utility>
-#include <vector>
 
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "panic.hpp"
+#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {
@@ -15,8 +15,8 @@ using internals::IdentifierKind;
 syntax::LifetimeName de_lifetime() { return syntax::LifetimeName::from_text("'de"); }
 
 // Every alias of every entry, in entry order, at the spans the names came from.
-std::vector<TokenSequence> entry_names(const std::vector<IdentifierEntry>& entries) {
-  std::vector<TokenSequence> names;
+List<TokenSequence> entry_names(const List<IdentifierEntry>& entries) {
+  List<TokenSequence> names;
   for (const IdentifierEntry& entry : entries) {
     for (const internals::SpannedName& alias : *entry.aliases) {
       names.emplace_back().push(gen::name_literal(alias));
@@ -43,7 +43,7 @@ TokenSequence newtype_identifier_fallthrough(const DeTarget& target, const synta
 
 }  // namespace
 
-CodeFragment make_identifier_enum(const std::vector<IdentifierEntry>& entries, bool has_flatten,
+CodeFragment make_identifier_enum(const List<IdentifierEntry>& entries, bool has_flatten,
                                   bool is_variant, Optional<TokenSequence> extra_member,
                                   Optional<TokenSequence> fallthrough) {
   const bool capture = has_flatten && !is_variant;
@@ -53,7 +53,7 @@ CodeFragment make_identifier_enum(const std::vector<IdentifierEntry>& entries, b
                              .fallthrough = std::move(fallthrough),
                              .collect_other = capture,
                              .lifetime = de_lifetime()};
-  std::vector<syntax::Identifier> members;
+  List<syntax::Identifier> members;
   members.reserve(entries.size());
   for (const IdentifierEntry& entry : entries) members.push_back(entry.ident);
   return CodeFragment::statement_block(
@@ -91,8 +91,7 @@ CodeFragment make_identifier_enum(const std::vector<IdentifierEntry>& entries, b
                   {"methods", make_identifier_visitor_methods(entries, spec).as_statements()}}));
 }
 
-CodeFragment de_declared_identifier_body(const DeTarget& target,
-                                         const std::vector<Variant>& variants,
+CodeFragment de_declared_identifier_body(const DeTarget& target, const List<Variant>& variants,
                                          const ContainerAttrs& attrs) {
   const IdentifierKind kind = attrs.identifier_kind();
   if (kind == IdentifierKind::NotIdentifier) unreachable();
@@ -122,7 +121,7 @@ CodeFragment de_declared_identifier_body(const DeTarget& target,
           newtype_identifier_fallthrough(target, last.identifier, "PRIVATE::de::Borrowed(__value)");
     }
   }
-  std::vector<IdentifierEntry> entries;
+  List<IdentifierEntry> entries;
   entries.reserve(ordinary);
   for (std::size_t i = 0; i < ordinary; ++i) {
     entries.push_back(identifier_entry_of_declared_variant(variants[i]));

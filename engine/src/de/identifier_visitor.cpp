@@ -3,11 +3,11 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
+#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {
@@ -81,9 +81,9 @@ void identifier_name_arms(const TokenSequence& value_path, const IdentifierEntry
   }
 }
 
-TokenSequence visit_u64_method(const std::vector<IdentifierEntry>& entries,
+TokenSequence visit_u64_method(const List<IdentifierEntry>& entries,
                                const IdentifierVisitorSpec& spec) {
-  std::vector<TokenSequence> arms;
+  List<TokenSequence> arms;
   arms.reserve(entries.size());
   for (std::size_t k = 0; k < entries.size(); ++k) {
     arms.push_back(identifier_index_arm(spec.value_path, k, entries[k]));
@@ -147,7 +147,7 @@ TokenSequence when(bool condition, std::string_view tmpl) {
 
 }  // namespace
 
-CodeFragment make_identifier_visitor_methods(const std::vector<IdentifierEntry>& entries,
+CodeFragment make_identifier_visitor_methods(const List<IdentifierEntry>& entries,
                                              const IdentifierVisitorSpec& spec) {
   const std::string_view expecting =
       spec.expecting ? *spec.expecting

@@ -1,10 +1,10 @@
 #include <cstddef>
 #include <utility>
-#include <vector>
 
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
+#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {
@@ -124,13 +124,13 @@ TokenSequence result_member_init(const Field& field, const syntax::Identifier& b
 }  // namespace
 
 CodeFragment de_map_visit_body(const TokenSequence& constructor, const DeTarget& target,
-                               const std::vector<Field>& fields, const ContainerAttrs& attrs,
+                               const List<Field>& fields, const ContainerAttrs& attrs,
                                bool has_flatten) {
   TokenSequence out;
   TokenSequence arms;
   TokenSequence extracts;
   TokenSequence flattened;
-  std::vector<TokenSequence> inits;
+  List<TokenSequence> inits;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Field& field = fields[i];
     const syntax::Identifier binding = gen::numbered_field_ident(i);

@@ -1,10 +1,10 @@
 #include <cstddef>
 #include <utility>
-#include <vector>
 
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
+#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {
@@ -84,7 +84,7 @@ DeserializeWithWrapper make_field_deserialize_with_wrapper(const DeTarget& targe
 // alone: `(A)` is that type too, but written so it warns of unused parentheses.
 TokenSequence variant_field_types(const Variant& variant) {
   if (variant.fields.size() == 1) return syntax::to_tokens(*variant.fields.front().type);
-  std::vector<TokenSequence> types;
+  List<TokenSequence> types;
   types.reserve(variant.fields.size());
   for (const Field& field : variant.fields) types.push_back(syntax::to_tokens(*field.type));
   return gen::quote("(#(#types),*)", {{"types", std::move(types)}});
@@ -107,8 +107,8 @@ TokenSequence variant_rebuild_closure(const DeTarget& target, const Variant& var
   const TokenSequence source = from_wrapper ? gen::quote("__wrap.value") : gen::quote("__wrap");
   // One field is read from SOURCE itself: a one-field value type is no tuple.
   const bool single = variant.fields.size() == 1;
-  std::vector<TokenSequence> values;
-  std::vector<TokenSequence> members;
+  List<TokenSequence> values;
+  List<TokenSequence> members;
   for (std::size_t i = 0; i < variant.fields.size(); ++i) {
     values.push_back(single ? source
                             : gen::quote("#source.#index",

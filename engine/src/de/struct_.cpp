@@ -1,10 +1,10 @@
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
+#include "syntax/list.hpp"
 
 namespace tamro::de {
 namespace {
@@ -19,8 +19,8 @@ std::string struct_expecting(const DeTarget& target, const ContainerAttrs& attrs
   return "struct variant " + target.display_name() + "::" + site.variant->text().str();
 }
 
-std::vector<IdentifierEntry> keyed_entries(const std::vector<Field>& fields) {
-  std::vector<IdentifierEntry> entries;
+List<IdentifierEntry> keyed_entries(const List<Field>& fields) {
+  List<IdentifierEntry> entries;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (is_keyed(fields[i])) {
       entries.push_back({&fields[i].attributes.alias_names(), gen::numbered_field_ident(i)});
@@ -29,8 +29,8 @@ std::vector<IdentifierEntry> keyed_entries(const std::vector<Field>& fields) {
   return entries;
 }
 
-TokenSequence fields_const(const std::vector<IdentifierEntry>& entries) {
-  std::vector<TokenSequence> names;
+TokenSequence fields_const(const List<IdentifierEntry>& entries) {
+  List<TokenSequence> names;
   for (const IdentifierEntry& entry : entries) {
     for (const internals::SpannedName& alias : *entry.aliases) {
       names.emplace_back().push(gen::name_literal(alias));
@@ -63,7 +63,7 @@ TokenSequence struct_dispatch(const DeTarget& target, const ContainerAttrs& attr
   return TokenSequence();
 }
 
-CodeFragment de_struct_field_identifier(const std::vector<IdentifierEntry>& entries,
+CodeFragment de_struct_field_identifier(const List<IdentifierEntry>& entries,
                                         const ContainerAttrs& attrs, bool has_flatten) {
   Optional<TokenSequence> extra;
   Optional<TokenSequence> fallthrough;
@@ -80,11 +80,11 @@ CodeFragment de_struct_field_identifier(const std::vector<IdentifierEntry>& entr
 
 }  // namespace
 
-CodeFragment de_struct_body(const DeTarget& target, const std::vector<Field>& fields,
+CodeFragment de_struct_body(const DeTarget& target, const List<Field>& fields,
                             const ContainerAttrs& attrs, StructSite site) {
   const TokenSequence constructor = body_constructor(target, site.variant);
   const std::string expecting = struct_expecting(target, attrs, site);
-  const std::vector<IdentifierEntry> entries = keyed_entries(fields);
+  const List<IdentifierEntry> entries = keyed_entries(fields);
   const bool has_flatten = any_flattened_field(fields);
 
   TokenSequence out = de_struct_field_identifier(entries, attrs, has_flatten).as_statements();

@@ -1,18 +1,18 @@
 #include <cstddef>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "panic.hpp"
+#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {
 namespace {
 
-std::size_t kept_count(const std::vector<Field>& fields) {
+std::size_t kept_count(const List<Field>& fields) {
   std::size_t count = 0;
   for (const Field& field : fields) {
     if (!field.attributes.skips_deserializing()) ++count;
@@ -127,7 +127,7 @@ TokenSequence seq_element_binding(const DeTarget& target, const Field& field, st
 
 // The statements of `visit_seq`: the container default, one `let` per field, then the value.
 CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget& target,
-                               const std::vector<Field>& fields, bool is_struct,
+                               const List<Field>& fields, bool is_struct,
                                const ContainerAttrs& attrs, std::string_view expecting) {
   const std::size_t kept = kept_count(fields);
   std::string expecting_seq;
@@ -141,8 +141,8 @@ CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget&
 
   TokenSequence out = container_default_stmt(attrs);
   std::size_t element = 0;
-  std::vector<TokenSequence> members;
-  std::vector<syntax::Identifier> bindings;
+  List<TokenSequence> members;
+  List<syntax::Identifier> bindings;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     out.append(seq_element_binding(target, fields[i], i, element, attrs, expecting_seq));
     members.emplace_back().push(gen::call_site_member_token(fields[i].member));
@@ -163,7 +163,7 @@ CodeFragment de_seq_visit_body(const TokenSequence& constructor, const DeTarget&
 }  // namespace
 
 TokenSequence de_visit_seq_method(const TokenSequence& constructor, const DeTarget& target,
-                                  const std::vector<Field>& fields, bool is_struct,
+                                  const List<Field>& fields, bool is_struct,
                                   const ContainerAttrs& attrs, std::string_view expecting) {
   return target.quote(
       R"rs(
@@ -180,7 +180,7 @@ TokenSequence de_visit_seq_method(const TokenSequence& constructor, const DeTarg
                         .as_statements()}});
 }
 
-CodeFragment de_tuple_body(const DeTarget& target, const std::vector<Field>& fields,
+CodeFragment de_tuple_body(const DeTarget& target, const List<Field>& fields,
                            const ContainerAttrs& attrs, TupleSite site) {
   if (any_flattened_field(fields)) panic("tuples and tuple variants cannot have flatten fields");
   const TokenSequence constructor = body_constructor(target, site.variant);

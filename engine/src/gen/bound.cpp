@@ -2,11 +2,11 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "gen/quote.hpp"
 #include "internals/attr_types.hpp"
 #include "panic.hpp"
+#include "syntax/list.hpp"
 #include "syntax/parser.hpp"
 
 namespace tamro::gen {
@@ -32,7 +32,7 @@ syntax::BoundPredicate type_bound_predicate(SyntaxType type, const SyntaxPath& b
   return syntax::BoundPredicate(std::move(predicate));
 }
 
-bool contains(const std::vector<const syntax::Identifier*>& set, const syntax::Identifier& ident) {
+bool contains(const List<const syntax::Identifier*>& set, const syntax::Identifier& ident) {
   for (const syntax::Identifier* member : set) {
     if (*member == ident) return true;
   }
@@ -62,7 +62,7 @@ class TypeParamUsageFinder {
   }
 
   bool is_used(const syntax::Identifier& ident) const { return contains(used_params_, ident); }
-  const std::vector<const SyntaxType*>& associated_paths() const { return associated_paths_; }
+  const List<const SyntaxType*>& associated_paths() const { return associated_paths_; }
 
  private:
   void scan_type(const SyntaxType& type) {
@@ -125,9 +125,9 @@ class TypeParamUsageFinder {
     }
   }
 
-  std::vector<const SyntaxType*> associated_paths_;
-  std::vector<const syntax::Identifier*> declared_params_;
-  std::vector<const syntax::Identifier*> used_params_;
+  List<const SyntaxType*> associated_paths_;
+  List<const syntax::Identifier*> declared_params_;
+  List<const syntax::Identifier*> used_params_;
 };
 
 syntax::GenericArgument type_argument_of(const syntax::GenericParam& param) {

@@ -54,7 +54,7 @@ TokenSequence enclose_in_const_block(const syntax::SyntaxPath* crate_path,
       {{"import", framework_import(crate_path)}, {"implementation", std::move(implementation)}});
 }
 
-bool attributes_mention_deprecated(const syntax::NodeList<syntax::Attribute>& attributes) {
+bool attributes_mention_deprecated(const List<syntax::Attribute>& attributes) {
   for (const syntax::Attribute& attribute : attributes) {
     if (internals::path_is_single_ident(attribute.path, "deprecated")) return true;
     if (attribute.list() != nullptr && internals::path_is_single_ident(attribute.path, "allow") &&

@@ -4,10 +4,9 @@
 // allowance, the implementation head (a trait implementation, or for a `remote` container an
 // inherent one), and the anonymous const block that imports the framework as `_tamro`.
 
-#include <vector>
-
 #include "internals/ast.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
@@ -23,7 +22,7 @@ syntax::TokenSequence enclose_in_const_block(const syntax::SyntaxPath* crate_pat
 // deprecation; nothing otherwise.
 Optional<syntax::TokenSequence> deprecation_allowance(const syntax::ParsedItem& item);
 bool item_mentions_deprecated(const syntax::ParsedItem& item);
-bool attributes_mention_deprecated(const syntax::NodeList<syntax::Attribute>& attributes);
+bool attributes_mention_deprecated(const List<syntax::Attribute>& attributes);
 
 // What an entry hands to the shared last steps: the three views of its impl generics, printed,
 // and the trait it implements (used only without `remote`).

@@ -2,11 +2,11 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "syntax/generics.hpp"
+#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::gen {
@@ -25,22 +25,22 @@ Identifier placeholder_ident(std::size_t position) {
   return Identifier("__v" + std::to_string(position), syntax::Span::call_site());
 }
 
-std::vector<Identifier> placeholders(const std::vector<Field>& fields) {
-  std::vector<Identifier> out;
+List<Identifier> placeholders(const List<Field>& fields) {
+  List<Identifier> out;
   out.reserve(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) out.push_back(placeholder_ident(i));
   return out;
 }
 
-std::vector<TokenSequence> members(const std::vector<Field>& fields) {
-  std::vector<TokenSequence> out;
+List<TokenSequence> members(const List<Field>& fields) {
+  List<TokenSequence> out;
   out.reserve(fields.size());
   for (const Field& field : fields) out.emplace_back().push(call_site_member_token(field.member));
   return out;
 }
 
 // `{ M0: __v0, M1: __v1 }`
-TokenSequence braced_field_bindings(const std::vector<Field>& fields) {
+TokenSequence braced_field_bindings(const List<Field>& fields) {
   return quote("{ #(#members: #placeholders),* }",
                {{"members", members(fields)}, {"placeholders", placeholders(fields)}});
 }
@@ -56,8 +56,7 @@ TokenSequence none_of_container(const Container& container) {
                {{"ty", container.identifier}, {"type_args", type_args(container)}});
 }
 
-TokenSequence struct_field_usage_markers(const Container& container,
-                                         const std::vector<Field>& fields) {
+TokenSequence struct_field_usage_markers(const Container& container, const List<Field>& fields) {
   return quote(R"rs(
       match #none {
           PRIVATE::Some(#ty #bindings) => {}
@@ -71,9 +70,8 @@ TokenSequence struct_field_usage_markers(const Container& container,
 
 // Fields of a packed layout may be unaligned: they are reached through the whole value and
 // `addr_of!`, never bound by name.
-TokenSequence packed_field_usage_markers(const Container& container,
-                                         const std::vector<Field>& fields) {
-  const std::vector<TokenSequence> names = members(fields);
+TokenSequence packed_field_usage_markers(const Container& container, const List<Field>& fields) {
+  const List<TokenSequence> names = members(fields);
   return quote(
       R"rs(
       match #none {
@@ -86,9 +84,8 @@ TokenSequence packed_field_usage_markers(const Container& container,
       {{"none", none_of_container(container)}, {"ty", container.identifier}, {"names", names}});
 }
 
-TokenSequence enum_field_usage_markers(const Container& container,
-                                       const std::vector<Variant>& variants) {
-  std::vector<TokenSequence> arms;
+TokenSequence enum_field_usage_markers(const Container& container, const List<Variant>& variants) {
+  List<TokenSequence> arms;
   for (const Variant& variant : variants) {
     if (variant.shape == Shape::Unit) continue;
     arms.push_back(quote("PRIVATE::Some(#ty::#variant #bindings) => {}",

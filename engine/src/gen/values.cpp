@@ -1,8 +1,8 @@
 #include "gen/values.hpp"
 
 #include <string>
-#include <vector>
 
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 
@@ -56,8 +56,7 @@ namespace {
 
 // Without printing the node: its attributes (doc comments included) come first, then its
 // visibility.
-Optional<Span> leading_span(const syntax::NodeList<syntax::Attribute>& attrs,
-                            const syntax::Visibility& vis) {
+Optional<Span> leading_span(const List<syntax::Attribute>& attrs, const syntax::Visibility& vis) {
   if (!attrs.empty()) return attrs.front().pound.span();
   if (vis.group) return vis.group->span;
   if (const auto* pub = syntax::get_if<syntax::VisPublic>(&vis.kind)) return pub->pub_token.span();

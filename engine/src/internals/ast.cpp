@@ -9,11 +9,10 @@ namespace {
 using syntax::FieldList;
 using syntax::FieldListKind;
 
-std::vector<Field> build_field_models(const ErrorCollector& collector, const FieldList& list,
-                                      const VariantAttrs* variant,
-                                      const FieldDefault& container_default,
-                                      const syntax::Identifier& private_ident) {
-  std::vector<Field> fields;
+List<Field> build_field_models(const ErrorCollector& collector, const FieldList& list,
+                               const VariantAttrs* variant, const FieldDefault& container_default,
+                               const syntax::Identifier& private_ident) {
+  List<Field> fields;
   fields.reserve(list.fields.size());
   std::size_t position = 0;
   for (const syntax::SyntaxField& field : list.fields) {
@@ -29,7 +28,7 @@ std::vector<Field> build_field_models(const ErrorCollector& collector, const Fie
 
 struct ShapeAndFields {
   Shape shape;
-  std::vector<Field> fields;
+  List<Field> fields;
 };
 
 ShapeAndFields build_shape_and_fields(const ErrorCollector& collector, const FieldList& list,
@@ -50,7 +49,7 @@ ShapeAndFields build_shape_and_fields(const ErrorCollector& collector, const Fie
 
 // Untagged variants are tried in order after the tagged ones, so they must come last.
 void report_misplaced_untagged_variants(const ErrorCollector& collector,
-                                        const std::vector<Variant>& variants) {
+                                        const List<Variant>& variants) {
   std::size_t last_tagged = variants.size();
   for (std::size_t i = variants.size(); i > 0; --i) {
     if (!variants[i - 1].attributes.is_untagged()) {
@@ -69,11 +68,10 @@ void report_misplaced_untagged_variants(const ErrorCollector& collector,
   }
 }
 
-std::vector<Variant> build_variant_models(const ErrorCollector& collector,
-                                          const syntax::EnumBody& body,
-                                          const FieldDefault& container_default,
-                                          const syntax::Identifier& private_ident) {
-  std::vector<Variant> variants;
+List<Variant> build_variant_models(const ErrorCollector& collector, const syntax::EnumBody& body,
+                                   const FieldDefault& container_default,
+                                   const syntax::Identifier& private_ident) {
+  List<Variant> variants;
   variants.reserve(body.variants.size());
   for (const syntax::SyntaxVariant& variant : body.variants) {
     VariantAttrs attributes = build_variant_attrs(collector, variant);
@@ -108,8 +106,8 @@ bool newtype_field_skipped(const Variant& variant, bool (FieldAttrs::*skips)() c
 
 }  // namespace
 
-std::vector<const Field*> ContainerBody::every_field() const {
-  std::vector<const Field*> out;
+List<const Field*> ContainerBody::every_field() const {
+  List<const Field*> out;
   if (const Struct* s = as_struct()) {
     out.reserve(s->fields.size());
     for (const Field& field : s->fields) out.push_back(&field);

@@ -7,13 +7,13 @@
 
 #include <cstddef>
 #include <utility>
-#include <vector>
 
 #include "internals/attr_container.hpp"
 #include "internals/attr_field.hpp"
 #include "internals/attr_variant.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/choice.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
@@ -57,7 +57,7 @@ struct Field {
 
 struct Variant {
   VariantAttrs attributes;
-  std::vector<Field> fields;
+  List<Field> fields;
   syntax::Identifier identifier;
   const syntax::SyntaxVariant* source_variant;  // never null; variant-level errors go here
   Shape shape;
@@ -66,11 +66,11 @@ struct Variant {
 class ContainerBody {
  public:
   struct Enum {
-    std::vector<Variant> variants;
+    List<Variant> variants;
   };
   struct Struct {
     Shape shape;
-    std::vector<Field> fields;
+    List<Field> fields;
   };
 
   explicit ContainerBody(Enum body) : body_(std::move(body)) {}
@@ -85,7 +85,7 @@ class ContainerBody {
   Struct* as_struct() { return syntax::get_if<Struct>(&body_); }
 
   // The struct's fields in order, or the fields of every variant, variant by variant.
-  std::vector<const Field*> every_field() const;
+  List<const Field*> every_field() const;
   // True when some field has a getter.
   bool any_getter() const;
 

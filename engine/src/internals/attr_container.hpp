@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "internals/case.hpp"
 #include "internals/name.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 
 namespace tamro::internals {
@@ -83,7 +83,7 @@ enum class IdentifierKind : std::uint8_t {
   VariantIdentifier = 2,
 };
 
-using BoundList = std::vector<syntax::BoundPredicate>;
+using BoundList = List<syntax::BoundPredicate>;
 
 class ContainerAttrs {
  public:

@@ -62,7 +62,7 @@ void store_rename_rules(const ErrorCollector& collector, const syntax::SyntaxPat
 }
 
 void store_rename_values(const syntax::SyntaxPath& path,
-                         std::pair<Optional<StringLiteral>, std::vector<StringLiteral>> values,
+                         std::pair<Optional<StringLiteral>, List<StringLiteral>> values,
                          AttrSlot<SpannedName>& ser_name, AttrSlot<SpannedName>& de_name,
                          MultiAttrSlot<SpannedName>& aliases) {
   if (values.first) ser_name.store(path, SpannedName::from_string_literal(*values.first));
@@ -246,13 +246,13 @@ Result<BothSides<Optional<StringLiteral>>> read_ser_de_lits_single(const ErrorCo
   return BothSides<Optional<StringLiteral>>{std::move(ser), std::move(de)};
 }
 
-Result<std::pair<Optional<StringLiteral>, std::vector<StringLiteral>>> read_rename_values(
+Result<std::pair<Optional<StringLiteral>, List<StringLiteral>>> read_rename_values(
     const ErrorCollector& collector, NestedAttribute& item) {
   Result<BothSides<MultiAttrSlot<StringLiteral>>> slots =
       read_ser_de_lits(collector, words::RENAME, item);
   if (!slots) return slots.error();
   Optional<StringLiteral> ser = std::move(slots->ser).single();
-  std::vector<StringLiteral> de = std::move(slots->de).take_all();
+  List<StringLiteral> de = std::move(slots->de).take_all();
   return std::pair(std::move(ser), std::move(de));
 }
 

@@ -10,7 +10,6 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "internals/attr_container.hpp"
 #include "internals/attr_slots.hpp"
@@ -20,6 +19,7 @@
 #include "syntax/ast.hpp"
 #include "syntax/attribute_args.hpp"
 #include "syntax/compile_error.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 
@@ -55,7 +55,7 @@ syntax::Result<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(
 syntax::Result<BothSides<Optional<syntax::StringLiteral>>> read_ser_de_lits_single(
     const ErrorCollector& collector, AttributeWord attr_name, syntax::NestedAttribute& item);
 // `rename` of variants and fields: one serialize value, every deserialize value in order.
-syntax::Result<std::pair<Optional<syntax::StringLiteral>, std::vector<syntax::StringLiteral>>>
+syntax::Result<std::pair<Optional<syntax::StringLiteral>, List<syntax::StringLiteral>>>
 read_rename_values(const ErrorCollector& collector, syntax::NestedAttribute& item);
 syntax::Result<BothSides<Optional<BoundList>>> read_bound_values(const ErrorCollector& collector,
                                                                  syntax::NestedAttribute& item);
@@ -71,12 +71,12 @@ syntax::Result<Optional<syntax::ExpressionPath>> string_value_to_expr_path(
     const ErrorCollector& collector, AttributeWord key, syntax::NestedAttribute& item);
 // Never absent: empty when the string is empty, not a string, or does not parse.
 syntax::Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,
-                                                          AttributeWord attr_name,
-                                                          AttributeWord item_name,
-                                                          syntax::NestedAttribute& item);
+                                                     AttributeWord attr_name,
+                                                     AttributeWord item_name,
+                                                     syntax::NestedAttribute& item);
 // `borrow = "'a + 'b"`, under the key `borrow`. Never absent: empty after a reported problem.
 syntax::Result<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collector,
-                                                           syntax::NestedAttribute& item);
+                                                      syntax::NestedAttribute& item);
 
 // Looks each side's rule up and stores it with `path`; an unknown rule is reported on its
 // literal and stores nothing. In the `key = "..."` form (`single_value_form`) both sides hold
@@ -91,7 +91,7 @@ void store_rename_rules(const ErrorCollector& collector, const syntax::SyntaxPat
 // aliases.
 void store_rename_values(
     const syntax::SyntaxPath& path,
-    std::pair<Optional<syntax::StringLiteral>, std::vector<syntax::StringLiteral>> values,
+    std::pair<Optional<syntax::StringLiteral>, List<syntax::StringLiteral>> values,
     AttrSlot<SpannedName>& ser_name, AttrSlot<SpannedName>& de_name,
     MultiAttrSlot<SpannedName>& aliases);
 

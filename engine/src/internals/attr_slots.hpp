@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "syntax/ast.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
@@ -174,7 +174,7 @@ class MultiAttrSlot {
     return std::move(values_.front());
   }
 
-  std::vector<T> take_all() && { return std::move(values_); }
+  List<T> take_all() && { return std::move(values_); }
 
  private:
   MultiAttrSlot(const ErrorCollector& collector, AttributeWord key)
@@ -183,7 +183,7 @@ class MultiAttrSlot {
   const ErrorCollector* collector_;
   AttributeWord key_;
   syntax::TokenSequence duplicate_tokens_;
-  std::vector<T> values_;
+  List<T> values_;
 };
 
 }  // namespace tamro::internals

@@ -3,11 +3,11 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "internals/ctxt.hpp"
 #include "internals/name.hpp"
 #include "syntax/choice.hpp"
+#include "syntax/list.hpp"
 #include "syntax/sorted.hpp"
 
 namespace tamro::internals {
@@ -17,8 +17,8 @@ using syntax::SyntaxType;
 namespace {
 
 // Where `lifetime` is in `lifetimes`, sorted by name, or where it would go.
-std::vector<syntax::LifetimeName>::const_iterator lifetime_place(
-    const std::vector<syntax::LifetimeName>& lifetimes, const syntax::LifetimeName& lifetime) {
+List<syntax::LifetimeName>::const_iterator lifetime_place(
+    const List<syntax::LifetimeName>& lifetimes, const syntax::LifetimeName& lifetime) {
   return first_not_before(lifetimes.begin(), lifetimes.end(),
                           [&](const syntax::LifetimeName& l) { return l < lifetime; });
 }
@@ -150,7 +150,7 @@ void gather_type_lifetimes(const SyntaxType& type, LifetimeSet& out) {
 
 void gather_token_lifetimes(const syntax::TokenSequence& tokens, LifetimeSet& out) {
   // An explicit stack of (sequence, position): token streams come from outside the parser.
-  std::vector<std::pair<const syntax::TokenSequence*, std::size_t>> stack{{&tokens, 0}};
+  List<std::pair<const syntax::TokenSequence*, std::size_t>> stack{{&tokens, 0}};
   while (!stack.empty()) {
     auto& [sequence, position] = stack.back();
     if (position >= sequence->size()) {

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "syntax/ast.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
@@ -20,7 +20,7 @@ struct SpannedName;
 // span).
 class LifetimeSet {
  public:
-  using const_iterator = std::vector<syntax::LifetimeName>::const_iterator;
+  using const_iterator = List<syntax::LifetimeName>::const_iterator;
 
   // True when the lifetime was added, false when its name was already there.
   bool insert(syntax::LifetimeName lifetime);
@@ -33,7 +33,7 @@ class LifetimeSet {
   bool empty() const { return lifetimes_.empty(); }
 
  private:
-  std::vector<syntax::LifetimeName> lifetimes_;  // sorted by name
+  List<syntax::LifetimeName> lifetimes_;  // sorted by name
 };
 
 // The type inside any number of invisible groups; the argument itself when it is not one.

@@ -42,7 +42,7 @@ void ErrorCollector::push_parse_error(syntax::CompileError error) const {
 
 Optional<syntax::CompileError> ErrorCollector::finish() && {
   if (!pending_.has_value()) used_after_finish();
-  std::vector<syntax::CompileError> errors = std::move(*pending_);
+  List<syntax::CompileError> errors = std::move(*pending_);
   pending_.reset();
   if (errors.empty()) return std::nullopt;
   syntax::CompileError combined = std::move(errors.front());

@@ -8,9 +8,9 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "syntax/compile_error.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
@@ -84,7 +84,7 @@ class ErrorCollector {
   }
 
   // Present while open, absent once finished.
-  mutable Optional<std::vector<syntax::CompileError>> pending_;
+  mutable Optional<List<syntax::CompileError>> pending_;
   mutable bool recording_ = false;
 };
 

@@ -46,8 +46,7 @@ bool AliasSet::contains(std::string_view text) const {
 }
 
 Naming Naming::from_parts(SpannedName source, Optional<SpannedName> serialize_name,
-                          Optional<SpannedName> deserialize_name,
-                          std::vector<SpannedName> aliases) {
+                          Optional<SpannedName> deserialize_name, List<SpannedName> aliases) {
   Naming naming;
   for (SpannedName& alias : aliases) naming.aliases_.insert(std::move(alias));
   naming.serialized_explicit_ = serialize_name.has_value();

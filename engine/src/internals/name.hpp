@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "internals/case.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
@@ -41,7 +41,7 @@ struct SpannedName {
 // present keeps the earlier name and its span.
 class AliasSet {
  public:
-  using const_iterator = std::vector<SpannedName>::const_iterator;
+  using const_iterator = List<SpannedName>::const_iterator;
 
   // True when the name was added.
   bool insert(SpannedName name);
@@ -53,7 +53,7 @@ class AliasSet {
   bool empty() const { return names_.empty(); }
 
  private:
-  std::vector<SpannedName> names_;  // sorted by text
+  List<SpannedName> names_;  // sorted by text
 };
 
 class Naming {
@@ -61,15 +61,14 @@ class Naming {
   // Assembly from the values taken out of the name slots: aliases first, in push order, then the
   // serialize name, then the deserialize name. A side without a value takes the source name.
   static Naming from_parts(SpannedName source, Optional<SpannedName> serialize_name,
-                           Optional<SpannedName> deserialize_name,
-                           std::vector<SpannedName> aliases);
+                           Optional<SpannedName> deserialize_name, List<SpannedName> aliases);
 
   // The same, consuming the attribute slots themselves (anything with `take()`, and
   // `take_all()` for the alias slot).
   template <class NameSlot, class AliasSlot>
   static Naming assemble(SpannedName source, NameSlot serialize_slot, NameSlot deserialize_slot,
                          AliasSlot alias_slot) {
-    std::vector<SpannedName> aliases = std::move(alias_slot).take_all();
+    List<SpannedName> aliases = std::move(alias_slot).take_all();
     Optional<SpannedName> serialize_name = std::move(serialize_slot).take();
     Optional<SpannedName> deserialize_name = std::move(deserialize_slot).take();
     return from_parts(std::move(source), std::move(serialize_name), std::move(deserialize_name),

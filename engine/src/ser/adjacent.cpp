@@ -74,8 +74,8 @@ CodeFragment ser_adjacent_variant_body(const SerTarget& target, const Variant& v
 
   // The content is a value of a hidden type that borrows the variant's fields and writes them
   // as the untagged form does.
-  std::vector<syntax::Identifier> bindings = variant_field_bindings(variant);
-  std::vector<TokenSequence> types;
+  List<syntax::Identifier> bindings = variant_field_bindings(variant);
+  List<TokenSequence> types;
   for (const syntax::SyntaxType* type : field_types(variant.fields)) {
     types.push_back(target.quote("#t", {{"t", *type}}));
   }

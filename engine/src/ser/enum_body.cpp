@@ -45,7 +45,7 @@ TokenSequence skipped_variant_arm(const SerTarget& target, const Variant& varian
 TokenSequence variant_pattern(const SerTarget& target, const Variant& variant) {
   switch (variant.shape) {
     case Shape::Struct: {
-      std::vector<TokenSequence> members;
+      List<TokenSequence> members;
       for (const Field& field : variant.fields) {
         members.push_back(target.quote("#m", {{"m", gen::member_token(field.member)}}));
       }
@@ -149,12 +149,12 @@ TokenSequence newtype_variant_value(const SerTarget& target, const Field& field)
   return make_field_serialize_with_wrapper(target, *field.type, *with, std::move(value));
 }
 
-CodeFragment ser_enum_body(const SerTarget& target, const std::vector<Variant>& variants,
+CodeFragment ser_enum_body(const SerTarget& target, const List<Variant>& variants,
                            const Container& container) {
   if (variants.size() > std::numeric_limits<std::uint32_t>::max()) {
     panic("assertion failed: variants.len() as u64 <= u64::from(u32::MAX)");
   }
-  std::vector<TokenSequence> arms;
+  List<TokenSequence> arms;
   arms.reserve(variants.size() + 1);
   for (std::size_t i = 0; i < variants.size(); ++i) {
     arms.push_back(ser_variant_arm(target, variants[i], static_cast<std::uint32_t>(i), container));
@@ -171,13 +171,13 @@ CodeFragment ser_enum_body(const SerTarget& target, const std::vector<Variant>& 
 }
 
 CodeFragment ser_tuple_variant_body(const TupleVariantForm& form, const SerTarget& target,
-                                    const std::vector<Field>& fields) {
+                                    const List<Field>& fields) {
   const bool external = form.kind == TupleVariantForm::Kind::External;
   const TupleStateKind kind =
       external ? TupleStateKind::SerializeTupleVariant : TupleStateKind::SerializeTuple;
   Optional<TokenSequence> mut = optional_mut_keyword(any_field_serialized(fields));
   TokenSequence len = tuple_fields_len(fields, target, true);
-  std::vector<TokenSequence> stmts = ser_tuple_field_stmts(fields, target, true, kind);
+  List<TokenSequence> stmts = ser_tuple_field_stmts(fields, target, true, kind);
   if (!external) {
     return CodeFragment::statement_block(target.quote(
         R"rs(
@@ -203,7 +203,7 @@ CodeFragment ser_tuple_variant_body(const TupleVariantForm& form, const SerTarge
 }
 
 CodeFragment ser_struct_variant_body(const StructVariantForm& form, const SerTarget& target,
-                                     const std::vector<Field>& fields,
+                                     const List<Field>& fields,
                                      const internals::SpannedName& name) {
   for (const Field& field : fields) {
     if (field.attributes.is_flattened()) {
@@ -214,7 +214,7 @@ CodeFragment ser_struct_variant_body(const StructVariantForm& form, const SerTar
                                    ? StructStateKind::SerializeStructVariant
                                    : StructStateKind::SerializeStruct;
   TokenSequence len = struct_fields_len(target.quote("0"), fields, target, true);
-  std::vector<TokenSequence> stmts = ser_struct_field_stmts(fields, target, true, kind);
+  List<TokenSequence> stmts = ser_struct_field_stmts(fields, target, true, kind);
   switch (form.kind) {
     case StructVariantForm::Kind::External:
       return CodeFragment::statement_block(

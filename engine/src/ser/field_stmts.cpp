@@ -105,15 +105,14 @@ TokenSequence length_term(const SerTarget& target, const Field& field, TokenSequ
 // as often as needed.
 constexpr std::size_t kMaxSumTerms = 256;
 
-std::vector<TokenSequence> shallow_sum_terms(const SerTarget& target,
-                                             std::vector<TokenSequence> terms) {
+List<TokenSequence> shallow_sum_terms(const SerTarget& target, List<TokenSequence> terms) {
   while (terms.size() > kMaxSumTerms) {
-    std::vector<TokenSequence> sums;
+    List<TokenSequence> sums;
     for (std::size_t first = 0; first < terms.size(); first += kMaxSumTerms) {
       const std::size_t last =
           first + kMaxSumTerms < terms.size() ? first + kMaxSumTerms : terms.size();
-      std::vector<TokenSequence> chunk(std::make_move_iterator(terms.begin() + first),
-                                       std::make_move_iterator(terms.begin() + last));
+      List<TokenSequence> chunk(std::make_move_iterator(terms.begin() + first),
+                                std::make_move_iterator(terms.begin() + last));
       sums.push_back(target.quote("(#(#chunk)+*)", {{"chunk", std::move(chunk)}}));
     }
     terms = std::move(sums);
@@ -121,8 +120,7 @@ std::vector<TokenSequence> shallow_sum_terms(const SerTarget& target,
   return terms;
 }
 
-TokenSequence fold_length(const SerTarget& target, TokenSequence start,
-                          std::vector<TokenSequence> terms) {
+TokenSequence fold_length(const SerTarget& target, TokenSequence start, List<TokenSequence> terms) {
   return target.quote(
       "#start #(+ #terms)*",
       {{"start", std::move(start)}, {"terms", shallow_sum_terms(target, std::move(terms))}});
@@ -130,10 +128,9 @@ TokenSequence fold_length(const SerTarget& target, TokenSequence start,
 
 }  // namespace
 
-std::vector<TokenSequence> ser_struct_field_stmts(const std::vector<Field>& fields,
-                                                  const SerTarget& target, bool is_variant,
-                                                  StructStateKind kind) {
-  std::vector<TokenSequence> stmts;
+List<TokenSequence> ser_struct_field_stmts(const List<Field>& fields, const SerTarget& target,
+                                           bool is_variant, StructStateKind kind) {
+  List<TokenSequence> stmts;
   for (const Field& field : fields) {
     if (field.attributes.skips_serializing()) continue;
     TokenSequence value = struct_field_value(target, field, is_variant);
@@ -186,10 +183,9 @@ std::vector<TokenSequence> ser_struct_field_stmts(const std::vector<Field>& fiel
   return stmts;
 }
 
-std::vector<TokenSequence> ser_tuple_field_stmts(const std::vector<Field>& fields,
-                                                 const SerTarget& target, bool is_variant,
-                                                 TupleStateKind kind) {
-  std::vector<TokenSequence> stmts;
+List<TokenSequence> ser_tuple_field_stmts(const List<Field>& fields, const SerTarget& target,
+                                          bool is_variant, TupleStateKind kind) {
+  List<TokenSequence> stmts;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Field& field = fields[i];
     if (field.attributes.skips_serializing()) continue;
@@ -222,9 +218,9 @@ TokenSequence ser_struct_tag_stmt(const internals::Container& container, StructS
        {"name", gen::name_literal(container.attributes.naming().name_when_serializing())}});
 }
 
-TokenSequence struct_fields_len(TokenSequence start, const std::vector<Field>& fields,
+TokenSequence struct_fields_len(TokenSequence start, const List<Field>& fields,
                                 const SerTarget& target, bool is_variant) {
-  std::vector<TokenSequence> terms;
+  List<TokenSequence> terms;
   for (const Field& field : fields) {
     if (field.attributes.skips_serializing()) continue;
     terms.push_back(length_term(target, field, struct_field_value(target, field, is_variant)));
@@ -232,9 +228,9 @@ TokenSequence struct_fields_len(TokenSequence start, const std::vector<Field>& f
   return fold_length(target, std::move(start), std::move(terms));
 }
 
-TokenSequence tuple_fields_len(const std::vector<Field>& fields, const SerTarget& target,
+TokenSequence tuple_fields_len(const List<Field>& fields, const SerTarget& target,
                                bool is_variant) {
-  std::vector<TokenSequence> terms;
+  List<TokenSequence> terms;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].attributes.skips_serializing()) continue;
     terms.push_back(
@@ -248,7 +244,7 @@ Optional<TokenSequence> optional_mut_keyword(bool flag) {
   return syntax::quote("mut");
 }
 
-bool any_field_serialized(const std::vector<Field>& fields) {
+bool any_field_serialized(const List<Field>& fields) {
   for (const Field& field : fields) {
     if (!field.attributes.skips_serializing()) return true;
   }

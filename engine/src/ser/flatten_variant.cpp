@@ -12,9 +12,9 @@ using internals::Field;
 using syntax::TokenSequence;
 
 CodeFragment ser_flatten_variant_body(const StructVariantForm& form, const SerTarget& target,
-                                      const std::vector<Field>& fields,
+                                      const List<Field>& fields,
                                       const internals::SpannedName& name) {
-  std::vector<TokenSequence> stmts =
+  List<TokenSequence> stmts =
       ser_struct_field_stmts(fields, target, true, StructStateKind::SerializeMap);
   Optional<TokenSequence> mut = optional_mut_keyword(any_field_serialized(fields));
   switch (form.kind) {
@@ -43,8 +43,8 @@ CodeFragment ser_flatten_variant_body(const StructVariantForm& form, const SerTa
 
   // Externally tagged: a newtype variant whose value, a hidden type borrowing the fields, writes
   // the map.
-  std::vector<TokenSequence> members;
-  std::vector<TokenSequence> types;
+  List<TokenSequence> members;
+  List<TokenSequence> types;
   for (const Field& field : fields) {
     members.push_back(target.quote("#m", {{"m", gen::member_token(field.member)}}));
     types.push_back(target.quote("#t", {{"t", *field.type}}));

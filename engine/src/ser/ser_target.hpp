@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "gen/code_fragments.hpp"
 #include "internals/ast.hpp"
 #include "syntax/ast.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
@@ -82,12 +82,12 @@ syntax::TokenSequence field_access_expr(const SerTarget& target, const internals
 
 // One statement per field not skipped when serializing. With `is_variant`, the values are the
 // bindings of the variant's match pattern, else field accesses of the serialized value.
-std::vector<syntax::TokenSequence> ser_struct_field_stmts(
-    const std::vector<internals::Field>& fields, const SerTarget& target, bool is_variant,
-    StructStateKind kind);
-std::vector<syntax::TokenSequence> ser_tuple_field_stmts(
-    const std::vector<internals::Field>& fields, const SerTarget& target, bool is_variant,
-    TupleStateKind kind);
+List<syntax::TokenSequence> ser_struct_field_stmts(const List<internals::Field>& fields,
+                                                   const SerTarget& target, bool is_variant,
+                                                   StructStateKind kind);
+List<syntax::TokenSequence> ser_tuple_field_stmts(const List<internals::Field>& fields,
+                                                  const SerTarget& target, bool is_variant,
+                                                  TupleStateKind kind);
 
 // The tag entry of an internally tagged struct; empty for every other container.
 syntax::TokenSequence ser_struct_tag_stmt(const internals::Container& container,
@@ -96,23 +96,24 @@ syntax::TokenSequence ser_struct_tag_stmt(const internals::Container& container,
 // The length a state is opened with: `START + TERM + ...`, one term per field not skipped,
 // `1` or `if SKIP(VALUE) { 0 } else { 1 }`, VALUE read as the field statements read it.
 syntax::TokenSequence struct_fields_len(syntax::TokenSequence start,
-                                        const std::vector<internals::Field>& fields,
+                                        const List<internals::Field>& fields,
                                         const SerTarget& target, bool is_variant);
-syntax::TokenSequence tuple_fields_len(const std::vector<internals::Field>& fields,
+syntax::TokenSequence tuple_fields_len(const List<internals::Field>& fields,
                                        const SerTarget& target, bool is_variant);
 
 // `mut` when the state is borrowed mutably, nothing otherwise.
 Optional<syntax::TokenSequence> optional_mut_keyword(bool flag);
 // True when some field is not skipped when serializing.
-bool any_field_serialized(const std::vector<internals::Field>& fields);
+bool any_field_serialized(const List<internals::Field>& fields);
 
 // --- serialize-with wrappers -----------------------------------------------------------------
 
 // A reference to a value of a hidden type, declared in place, that serializes the values through
 // `path`.
-syntax::TokenSequence make_serialize_with_wrapper(
-    const SerTarget& target, const syntax::ExpressionPath& path,
-    const std::vector<const syntax::SyntaxType*>& types, std::vector<syntax::TokenSequence> values);
+syntax::TokenSequence make_serialize_with_wrapper(const SerTarget& target,
+                                                  const syntax::ExpressionPath& path,
+                                                  const List<const syntax::SyntaxType*>& types,
+                                                  List<syntax::TokenSequence> values);
 syntax::TokenSequence make_field_serialize_with_wrapper(const SerTarget& target,
                                                         const syntax::SyntaxType& type,
                                                         const syntax::ExpressionPath& path,
@@ -132,9 +133,9 @@ WrapperGenerics wrapper_generics(const SerTarget& target, bool holds_references)
 
 // The names a variant's match pattern binds its fields by: the field's identifier, or
 // `__field{i}` for a positional field.
-std::vector<syntax::Identifier> variant_field_bindings(const internals::Variant& variant);
+List<syntax::Identifier> variant_field_bindings(const internals::Variant& variant);
 // Every field's type, skipped fields included.
-std::vector<const syntax::SyntaxType*> field_types(const std::vector<internals::Field>& fields);
+List<const syntax::SyntaxType*> field_types(const List<internals::Field>& fields);
 
 // --- bodies ----------------------------------------------------------------------------------
 
@@ -145,14 +146,12 @@ gen::CodeFragment ser_unit_struct_body(const internals::Container& container);
 gen::CodeFragment ser_newtype_struct_body(const SerTarget& target, const internals::Field& field,
                                           const internals::Container& container);
 gen::CodeFragment ser_tuple_struct_body(const SerTarget& target,
-                                        const std::vector<internals::Field>& fields,
+                                        const List<internals::Field>& fields,
                                         const internals::Container& container);
-gen::CodeFragment ser_struct_body(const SerTarget& target,
-                                  const std::vector<internals::Field>& fields,
+gen::CodeFragment ser_struct_body(const SerTarget& target, const List<internals::Field>& fields,
                                   const internals::Container& container);
 
-gen::CodeFragment ser_enum_body(const SerTarget& target,
-                                const std::vector<internals::Variant>& variants,
+gen::CodeFragment ser_enum_body(const SerTarget& target, const List<internals::Variant>& variants,
                                 const internals::Container& container);
 
 // How a tuple variant is written: externally tagged, or as its content alone (untagged, and the
@@ -176,10 +175,10 @@ struct StructVariantForm {
 };
 
 gen::CodeFragment ser_tuple_variant_body(const TupleVariantForm& form, const SerTarget& target,
-                                         const std::vector<internals::Field>& fields);
+                                         const List<internals::Field>& fields);
 // `name` is the struct name the state is opened with.
 gen::CodeFragment ser_struct_variant_body(const StructVariantForm& form, const SerTarget& target,
-                                          const std::vector<internals::Field>& fields,
+                                          const List<internals::Field>& fields,
                                           const internals::SpannedName& name);
 
 gen::CodeFragment ser_internal_variant_body(const SerTarget& target,
@@ -196,7 +195,7 @@ gen::CodeFragment ser_adjacent_variant_body(const SerTarget& target,
                                             std::string_view content);
 // A struct variant with a flattened field, written as a map.
 gen::CodeFragment ser_flatten_variant_body(const StructVariantForm& form, const SerTarget& target,
-                                           const std::vector<internals::Field>& fields,
+                                           const List<internals::Field>& fields,
                                            const internals::SpannedName& name);
 
 // The value a newtype variant passes: `__field0`, or its field's serialize-with wrapper.

@@ -19,8 +19,8 @@ WrapperGenerics wrapper_generics(const SerTarget& target, bool holds_references)
   return WrapperGenerics{syntax::to_tokens(split.impl_params), syntax::to_tokens(split.type_args)};
 }
 
-std::vector<syntax::Identifier> variant_field_bindings(const internals::Variant& variant) {
-  std::vector<syntax::Identifier> bindings;
+List<syntax::Identifier> variant_field_bindings(const internals::Variant& variant) {
+  List<syntax::Identifier> bindings;
   bindings.reserve(variant.fields.size());
   for (std::size_t i = 0; i < variant.fields.size(); ++i) {
     const internals::FieldMember& member = variant.fields[i].member;
@@ -29,8 +29,8 @@ std::vector<syntax::Identifier> variant_field_bindings(const internals::Variant&
   return bindings;
 }
 
-std::vector<const syntax::SyntaxType*> field_types(const std::vector<Field>& fields) {
-  std::vector<const syntax::SyntaxType*> types;
+List<const syntax::SyntaxType*> field_types(const List<Field>& fields) {
+  List<const syntax::SyntaxType*> types;
   types.reserve(fields.size());
   for (const Field& field : fields) types.push_back(field.type);
   return types;
@@ -38,11 +38,11 @@ std::vector<const syntax::SyntaxType*> field_types(const std::vector<Field>& fie
 
 TokenSequence make_serialize_with_wrapper(const SerTarget& target,
                                           const syntax::ExpressionPath& path,
-                                          const std::vector<const syntax::SyntaxType*>& types,
-                                          std::vector<TokenSequence> values) {
+                                          const List<const syntax::SyntaxType*>& types,
+                                          List<TokenSequence> values) {
   WrapperGenerics generics = wrapper_generics(target, !values.empty());
-  std::vector<TokenSequence> value_types;
-  std::vector<TokenSequence> indices;
+  List<TokenSequence> value_types;
+  List<TokenSequence> indices;
   for (std::size_t i = 0; i < types.size(); ++i) {
     value_types.push_back(syntax::to_tokens(*types[i]));
     indices.push_back(target.quote("#i", {{"i", gen::unsuffixed_lit(i)}}));
@@ -86,7 +86,7 @@ TokenSequence make_field_serialize_with_wrapper(const SerTarget& target,
                                                 const syntax::SyntaxType& type,
                                                 const syntax::ExpressionPath& path,
                                                 TokenSequence value) {
-  std::vector<TokenSequence> values;
+  List<TokenSequence> values;
   values.push_back(std::move(value));
   return make_serialize_with_wrapper(target, path, {&type}, std::move(values));
 }
@@ -94,7 +94,7 @@ TokenSequence make_field_serialize_with_wrapper(const SerTarget& target,
 TokenSequence make_variant_serialize_with_wrapper(const SerTarget& target,
                                                   const syntax::ExpressionPath& path,
                                                   const internals::Variant& variant) {
-  std::vector<TokenSequence> values;
+  List<TokenSequence> values;
   for (const syntax::Identifier& binding : variant_field_bindings(variant)) {
     values.push_back(target.quote("#b", {{"b", binding}}));
   }

@@ -21,14 +21,14 @@ syntax::TokenTree container_name(const Container& container) {
   return gen::name_literal(container.attributes.naming().name_when_serializing());
 }
 
-bool flattens_some_field(const std::vector<Field>& fields) {
+bool flattens_some_field(const List<Field>& fields) {
   for (const Field& field : fields) {
     if (field.attributes.is_flattened() && !field.attributes.skips_serializing()) return true;
   }
   return false;
 }
 
-CodeFragment ser_struct_plain_body(const SerTarget& target, const std::vector<Field>& fields,
+CodeFragment ser_struct_plain_body(const SerTarget& target, const List<Field>& fields,
                                    const Container& container) {
   TokenSequence tag = ser_struct_tag_stmt(container, StructStateKind::SerializeStruct);
   const bool has_tag = !tag.empty();
@@ -49,7 +49,7 @@ CodeFragment ser_struct_plain_body(const SerTarget& target, const std::vector<Fi
 }
 
 // The entries of a flattened field cannot be counted in advance: a map of unknown length.
-CodeFragment ser_struct_map_body(const SerTarget& target, const std::vector<Field>& fields,
+CodeFragment ser_struct_map_body(const SerTarget& target, const List<Field>& fields,
                                  const Container& container) {
   TokenSequence tag = ser_struct_tag_stmt(container, StructStateKind::SerializeMap);
   const bool has_tag = !tag.empty();
@@ -121,7 +121,7 @@ CodeFragment ser_newtype_struct_body(const SerTarget& target, const Field& field
                                                 {"value", std::move(value)}}));
 }
 
-CodeFragment ser_tuple_struct_body(const SerTarget& target, const std::vector<Field>& fields,
+CodeFragment ser_tuple_struct_body(const SerTarget& target, const List<Field>& fields,
                                    const Container& container) {
   return CodeFragment::statement_block(target.quote(
       R"rs(
@@ -137,7 +137,7 @@ CodeFragment ser_tuple_struct_body(const SerTarget& target, const std::vector<Fi
         ser_tuple_field_stmts(fields, target, false, TupleStateKind::SerializeTupleStruct)}}));
 }
 
-CodeFragment ser_struct_body(const SerTarget& target, const std::vector<Field>& fields,
+CodeFragment ser_struct_body(const SerTarget& target, const List<Field>& fields,
                              const Container& container) {
   constexpr std::uint64_t max_fields = std::numeric_limits<std::uint32_t>::max();
   if (fields.size() > max_fields) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "panic.hpp"
 
 namespace tamro::syntax {
 
@@ -28,8 +27,6 @@ constexpr std::size_t first_block_size = 8 * 1024;
 constexpr std::size_t max_block_size = 1024 * 1024;
 
 }  // namespace
-
-void list_fault(const char* what) { panic(std::string("internal error: ") + what); }
 
 struct Arena::Block {
   Block* next;

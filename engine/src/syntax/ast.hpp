@@ -22,11 +22,11 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "syntax/arena.hpp"
 #include "syntax/choice.hpp"
 #include "syntax/hot_inline.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
@@ -204,8 +204,8 @@ enum class Separator : std::uint8_t { Comma, Plus, PathSep };
 
 template <class T, Separator Sep = Separator::Comma>
 struct Punctuated {
-  NodeList<T> items;
-  NodeList<Punct> separators;
+  List<T> items;
+  List<Punct> separators;
 
   // Spelled out to force them inline: every path and bound moves its list a few times on the
   // way into its node, and the derive's build would make each implicit move and destruction a
@@ -503,7 +503,7 @@ struct Visibility {
 
 // `'a: 'b + 'c` (the bounds of a lifetime parameter).
 struct LifetimeParam {
-  NodeList<Attribute> attrs;
+  List<Attribute> attrs;
   LifetimeName lifetime;
   Optional<Punct> colon;
   Punctuated<LifetimeName, Separator::Plus> bounds;
@@ -564,14 +564,14 @@ struct BareFnArgName {
 };
 
 struct BareFnArg {
-  NodeList<Attribute> attrs;
+  List<Attribute> attrs;
   Optional<BareFnArgName> name;
   Boxed<SyntaxType> type;  // never null
 };
 
 // `...` after the last argument, with an optional trailing `,`.
 struct BareVariadic {
-  NodeList<Attribute> attrs;
+  List<Attribute> attrs;
   Optional<BareFnArgName> name;
   Punct dots;
   Optional<Punct> comma;
@@ -882,7 +882,7 @@ struct SyntaxExpr {
 
 // `T: Bound + 'a = Default`
 struct TypeParam {
-  NodeList<Attribute> attrs;
+  List<Attribute> attrs;
   Identifier ident;
   Optional<Punct> colon;
   Bounds bounds;
@@ -892,7 +892,7 @@ struct TypeParam {
 
 // `const N: usize = 3`
 struct ConstParam {
-  NodeList<Attribute> attrs;
+  List<Attribute> attrs;
   Identifier const_token;
   Identifier ident;
   Punct colon;
@@ -956,7 +956,7 @@ struct GenericParams {
 // Items
 
 struct SyntaxField {
-  NodeList<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
   Optional<Identifier> ident;  // absent for a tuple field
   Optional<Punct> colon;
@@ -979,7 +979,7 @@ struct Discriminant {
 };
 
 struct SyntaxVariant {
-  NodeList<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;  // rustc accepts it here and rejects it after expansion
   Identifier ident;
   FieldList fields;
@@ -1005,7 +1005,7 @@ enum class ItemKind : std::uint8_t { Struct, Enum, Union };
 struct ParsedItem {
   // The storage of the parsed tree; first, so that it goes after every node that uses it.
   ArenaOwner arena;
-  NodeList<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
   Identifier keyword;  // `struct`, `enum` or `union`
   Identifier ident;

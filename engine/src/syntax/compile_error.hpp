@@ -4,8 +4,8 @@
 // emitted as one `::core::compile_error!` invocation each.
 
 #include <string>
-#include <vector>
 
+#include "syntax/list.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -23,14 +23,14 @@ class CompileError {
   }
   CompileError(std::string message, Span span) : CompileError(std::move(message), span, span) {}
 
-  const std::vector<ErrorMessage>& messages() const { return messages_; }
+  const List<ErrorMessage>& messages() const { return messages_; }
   // Appends every message of `other` after this error's own, keeping their order.
   void combine(CompileError other) {
     for (ErrorMessage& m : other.messages_) messages_.push_back(std::move(m));
   }
 
  private:
-  std::vector<ErrorMessage> messages_;
+  List<ErrorMessage> messages_;
 };
 
 // An error whose span runs from the first to the last token of `tokens` (the call site when the

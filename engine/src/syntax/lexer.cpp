@@ -1,10 +1,10 @@
 #include "syntax/lexer.hpp"
 
 #include <array>
-#include <vector>
 
 #include "panic.hpp"
 #include "syntax/hot_inline.hpp"
+#include "syntax/list.hpp"
 #include "syntax/literal.hpp"
 #include "syntax/unicode_tables.hpp"
 
@@ -134,7 +134,7 @@ class SequenceOutput {
     TokenSequence root;
     root.reserve(children_);
     // The sequences of the groups being built, innermost last; `out` is the innermost one.
-    std::vector<std::pair<TokenSequence, Delimiter>> open;
+    List<std::pair<TokenSequence, Delimiter>> open;
     open.reserve(16);
     TokenSequence* out = &root;
     for (const Record& t : flat_) {
@@ -211,8 +211,8 @@ class SequenceOutput {
   std::string_view s_;
   TokenText source_;
   Span span_;
-  std::vector<Record> flat_;
-  std::vector<Group> groups_;
+  List<Record> flat_;
+  List<Group> groups_;
   std::uint32_t children_ = 0;  // direct children of the innermost open group so far
 };
 
@@ -556,7 +556,7 @@ class Lexer {
   std::string_view s_;
   Output out_;
   std::size_t i_ = 0;
-  std::vector<Frame> stack_;  // the open groups, the whole text first
+  List<Frame> stack_;  // the open groups, the whole text first
   LexError error_;
 };
 

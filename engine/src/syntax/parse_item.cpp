@@ -21,8 +21,8 @@ bool peek_attribute(const ParseStream& in, std::size_t ahead) {
 
 }  // namespace
 
-Result<NodeList<Attribute>> parse_outer_attributes(ParseStream& in) {
-  NodeList<Attribute> attrs;
+Result<List<Attribute>> parse_outer_attributes(ParseStream& in) {
+  List<Attribute> attrs;
   // Counted first so that the list is allocated once; an attribute is two tokens.
   std::size_t count = 0;
   while (peek_attribute(in, 2 * count)) ++count;

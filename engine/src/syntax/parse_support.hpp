@@ -127,6 +127,6 @@ Result<Punctuated<LifetimeName, Separator::Plus>> parse_lifetime_bounds(ParseStr
 Result<SyntaxExpr> parse_const_value(ParseStream& input);
 
 // `#[...]` attributes at the current position.
-Result<NodeList<Attribute>> parse_outer_attributes(ParseStream& input);
+Result<List<Attribute>> parse_outer_attributes(ParseStream& input);
 
 }  // namespace tamro::syntax::parse_support

@@ -79,7 +79,7 @@ Optional<CompileError> segment_angle_args(ParseStream& in, PathSegment& segment)
 Optional<CompileError> parse_segment(ParseStream& in, PathStyle style, SyntaxPath& path) {
   if (!peek_segment_ident(in, style)) return in.expected("identifier");
   const FlatToken* t = in.peek();
-  NodeList<PathSegment>& segments = path.segments.items;
+  List<PathSegment>& segments = path.segments.items;
   if (segments.capacity() == 0) {
     // Room for one unless a `::` follows: most paths are one name.
     const FlatToken* next = in.peek(1);
@@ -474,7 +474,7 @@ Optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& a
   return std::nullopt;
 }
 
-Result<LifetimeParam> lifetime_param_of(ParseStream& in, NodeList<Attribute> attrs) {
+Result<LifetimeParam> lifetime_param_of(ParseStream& in, List<Attribute> attrs) {
   LifetimeParam param;
   param.attrs = std::move(attrs);
   TRY(lifetime, in.parse_lifetime());

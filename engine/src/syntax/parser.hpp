@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "panic.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/result.hpp"
 #include "syntax/token_buffer.hpp"
@@ -234,7 +234,7 @@ class Lookahead {
 
  private:
   const ParseStream* input_;
-  std::vector<std::string> expected_;
+  List<std::string> expected_;
 };
 
 // Whole-sequence entry points: every token must be used.
@@ -250,7 +250,7 @@ Result<SyntaxExpr> parse_expr(const TokenSequence& tokens);
 
 // A comma-separated list of where-predicates with an optional trailing comma (empty input is
 // the empty list).
-using BoundPredicateList = std::vector<BoundPredicate>;
+using BoundPredicateList = List<BoundPredicate>;
 
 // Lexes the decoded value of a string literal, every token carrying the literal's span, and
 // parses all of it as T. Instantiated for SyntaxType, SyntaxPath, ExpressionPath, SyntaxExpr,

@@ -9,7 +9,7 @@ void group(const Delim& delim, TokenSequence inner, TokenSequence& out) {
 }
 
 template <class T>
-void each(const NodeList<T>& items, TokenSequence& out) {
+void each(const List<T>& items, TokenSequence& out) {
   for (const T& item : items) to_tokens(item, out);
 }
 

@@ -217,21 +217,21 @@ class QuoteExpander {
   Value& value(std::size_t a) const { return args_[a].value.value_; }
 
   static bool is_list(const Value& v) {
-    return syntax::holds_alternative<const std::vector<TokenSequence>*>(v) ||
-           syntax::holds_alternative<std::vector<TokenSequence>>(v) ||
-           syntax::holds_alternative<const std::vector<Identifier>*>(v) ||
-           syntax::holds_alternative<std::vector<Identifier>>(v);
+    return syntax::holds_alternative<const List<TokenSequence>*>(v) ||
+           syntax::holds_alternative<List<TokenSequence>>(v) ||
+           syntax::holds_alternative<const List<Identifier>*>(v) ||
+           syntax::holds_alternative<List<Identifier>>(v);
   }
 
   static std::size_t list_size(const Value& v) {
     return syntax::visit(
         [](const auto& x) -> std::size_t {
           using X = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<X, const std::vector<TokenSequence>*> ||
-                        std::is_same_v<X, const std::vector<Identifier>*>) {
+          if constexpr (std::is_same_v<X, const List<TokenSequence>*> ||
+                        std::is_same_v<X, const List<Identifier>*>) {
             return x->size();
-          } else if constexpr (std::is_same_v<X, std::vector<TokenSequence>> ||
-                               std::is_same_v<X, std::vector<Identifier>>) {
+          } else if constexpr (std::is_same_v<X, List<TokenSequence>> ||
+                               std::is_same_v<X, List<Identifier>>) {
             return x.size();
           } else {
             return 0;
@@ -471,18 +471,18 @@ class QuoteExpander {
             out.push_literal(string_literal_text(x.text), span);
           } else if constexpr (std::is_same_v<X, bool>) {
             out.push_ident(TokenText::borrowed(x ? "true" : "false"), span);
-          } else if constexpr (std::is_same_v<X, const std::vector<TokenSequence>*>) {
+          } else if constexpr (std::is_same_v<X, const List<TokenSequence>*>) {
             out.append((*x)[k]);
-          } else if constexpr (std::is_same_v<X, std::vector<TokenSequence>>) {
+          } else if constexpr (std::is_same_v<X, List<TokenSequence>>) {
             if (once) {
               out.append(std::move(x[k]));
             } else {
               out.append(x[k]);
             }
-          } else if constexpr (std::is_same_v<X, const std::vector<Identifier>*>) {
+          } else if constexpr (std::is_same_v<X, const List<Identifier>*>) {
             out.push_ident((*x)[k]);
           } else {
-            static_assert(std::is_same_v<X, std::vector<Identifier>>);
+            static_assert(std::is_same_v<X, List<Identifier>>);
             out.push_ident(x[k]);
           }
         },
@@ -511,10 +511,10 @@ QuoteArg::QuoteArg(const std::string& text) : value_(Text{text}) {}
 QuoteArg::QuoteArg(const TokenText& text) : value_(Text{text.view()}) {}
 QuoteArg::QuoteArg(Bool, bool value) : value_(value) {}
 QuoteArg::QuoteArg(Span span) : value_(span) {}
-QuoteArg::QuoteArg(const std::vector<TokenSequence>& list) : value_(&list) {}
-QuoteArg::QuoteArg(std::vector<TokenSequence>&& list) : value_(std::move(list)) {}
-QuoteArg::QuoteArg(const std::vector<Identifier>& list) : value_(&list) {}
-QuoteArg::QuoteArg(std::vector<Identifier>&& list) : value_(std::move(list)) {}
+QuoteArg::QuoteArg(const List<TokenSequence>& list) : value_(&list) {}
+QuoteArg::QuoteArg(List<TokenSequence>&& list) : value_(std::move(list)) {}
+QuoteArg::QuoteArg(const List<Identifier>& list) : value_(&list) {}
+QuoteArg::QuoteArg(List<Identifier>&& list) : value_(std::move(list)) {}
 QuoteArg::~QuoteArg() = default;
 
 void quote_into(TokenSequence& out, std::string_view tmpl, QuoteArgs args) {

@@ -39,9 +39,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "syntax/choice.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
@@ -81,10 +81,10 @@ class QuoteArg {
   // Only for `#@name(...)` runs.
   QuoteArg(Span span);
   // Lists, for repetitions.
-  QuoteArg(const std::vector<TokenSequence>& list);
-  QuoteArg(std::vector<TokenSequence>&& list);
-  QuoteArg(const std::vector<Identifier>& list);
-  QuoteArg(std::vector<Identifier>&& list);
+  QuoteArg(const List<TokenSequence>& list);
+  QuoteArg(List<TokenSequence>&& list);
+  QuoteArg(const List<Identifier>& list);
+  QuoteArg(List<Identifier>&& list);
   QuoteArg(const QuoteArg&) = delete;
   QuoteArg& operator=(const QuoteArg&) = delete;
   ~QuoteArg();
@@ -97,10 +97,10 @@ class QuoteArg {
   struct Text {
     std::string_view text;
   };
-  using Value = syntax::Choice<Nothing, const TokenSequence*, TokenSequence, const TokenTree*,
-                               TokenTree, const Identifier*, Identifier, Text, bool, Span,
-                               const std::vector<TokenSequence>*, std::vector<TokenSequence>,
-                               const std::vector<Identifier>*, std::vector<Identifier>>;
+  using Value =
+      syntax::Choice<Nothing, const TokenSequence*, TokenSequence, const TokenTree*, TokenTree,
+                     const Identifier*, Identifier, Text, bool, Span, const List<TokenSequence>*,
+                     List<TokenSequence>, const List<Identifier>*, List<Identifier>>;
   // Arguments arrive in an initializer list, whose elements are const; owned values are still
   // ours to move out of.
   mutable Value value_;
@@ -118,8 +118,8 @@ using QuoteArgs = std::initializer_list<QuoteBinding>;
 // span), except the segments whose `keeps_span` entry is set, which keep their own.
 struct QuoteWord {
   std::string word;
-  std::vector<Identifier> segments;
-  std::vector<bool> keeps_span;
+  List<Identifier> segments;
+  List<bool> keeps_span;
 };
 
 // The shared placeholders and words of a family of templates. A frame owns its values; a
@@ -141,9 +141,9 @@ class QuoteFrame {
     std::string name;
     V value;
   };
-  std::vector<QuoteWord> words_;
-  std::vector<Entry<TokenSequence>> tokens_;
-  std::vector<Entry<Span>> spans_;
+  List<QuoteWord> words_;
+  List<Entry<TokenSequence>> tokens_;
+  List<Entry<Span>> spans_;
 };
 
 // Lexed templates, found by the address of their text. A derive uses a few dozen templates, most
@@ -176,10 +176,10 @@ class TemplateCache {
   // Puts entry `entry` in the first free slot from its own.
   void place(std::uint32_t entry);
 
-  std::vector<Entry> entries_;
+  List<Entry> entries_;
   // Open addressing by the text's address: entry index + 1, or 0 for a free slot; a power of two
   // in size, at most half full.
-  std::vector<std::uint32_t> slots_;
+  List<std::uint32_t> slots_;
 };
 
 // Makes `cache` serve every quote of this thread while the scope lives. Scopes nest; the inner

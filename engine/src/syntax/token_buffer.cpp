@@ -24,7 +24,7 @@ TokenBuffer TokenBuffer::owning(TokenSequence tokens) {
 void TokenBuffer::flatten(const TokenSequence& tokens) {
   // Walks over the sequences on the heap: however deep the input nests, nothing here recurses.
   // The first walk counts, so that the records are allocated once.
-  std::vector<const TokenSequence*> pending{&tokens};
+  List<const TokenSequence*> pending{&tokens};
   std::size_t count = 0;
   while (!pending.empty()) {
     const TokenSequence* sequence = pending.back();
@@ -41,7 +41,7 @@ void TokenBuffer::flatten(const TokenSequence& tokens) {
     const TokenTree* end;
     std::uint32_t group;  // record of the group being walked (unused for the whole sequence)
   };
-  std::vector<Level> open;
+  List<Level> open;
   open.push_back(Level{tokens.trees().data(), tokens.trees().data() + tokens.size(), 0});
   std::uint32_t written = 0;
   while (true) {
@@ -79,7 +79,7 @@ TokenSequence TokenBuffer::sequence(std::uint32_t begin, std::uint32_t end) cons
     Span span;
     std::uint32_t end;
   };
-  std::vector<Building> open;
+  List<Building> open;
   TokenSequence* out = &root;
   std::uint32_t top_level = 0;
   for (std::uint32_t k = begin; k < end; k = tokens_[k].end) ++top_level;

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "syntax/hot_inline.hpp"
+#include "syntax/list.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -88,20 +88,20 @@ class TokenBuffer {
   TokenSequence group_contents(std::uint32_t index, bool take) const;
 
   // For the lexer: the records, and texts that exist nowhere in the source (doc comments).
-  std::vector<FlatToken>& records() { return tokens_; }
-  std::vector<std::string>& owned_texts() { return owned_texts_; }
+  List<FlatToken>& records() { return tokens_; }
+  List<std::string>& owned_texts() { return owned_texts_; }
 
  private:
   void flatten(const TokenSequence& tokens);
 
-  std::vector<FlatToken> tokens_;
+  List<FlatToken> tokens_;
   // For a flattened sequence, the token each record was made from (empty for lexed tokens).
-  std::vector<const TokenTree*> trees_;
-  std::vector<std::string> owned_texts_;
+  List<const TokenTree*> trees_;
+  List<std::string> owned_texts_;
   // The kept sequence, if any (one element). The records point into it: a vector's elements
   // keep their place when the buffer moves, and a vector instead of a `std::unique_ptr` keeps
   // `<memory>`, a third of a second of parsing, out of every source that parses.
-  std::vector<TokenSequence> owned_tokens_;
+  List<TokenSequence> owned_tokens_;
   bool may_take_ = false;
 };
 
@@ -163,12 +163,12 @@ class TokenBufferWriter {
   void grow();
 
   TokenBuffer buffer_;
-  std::vector<FlatToken>& out_;              // the records of `buffer_`, as many as made ahead
-  FlatToken* base_;                          // `out_.data()`
-  FlatToken* next_;                          // the next record to write
-  FlatToken* limit_;                         // past the last record made ahead
-  std::vector<std::uint32_t> kept_records_;  // the tokens of the kept texts, in their order
-  std::vector<Group> groups_;
+  List<FlatToken>& out_;              // the records of `buffer_`, as many as made ahead
+  FlatToken* base_;                   // `out_.data()`
+  FlatToken* next_;                   // the next record to write
+  FlatToken* limit_;                  // past the last record made ahead
+  List<std::uint32_t> kept_records_;  // the tokens of the kept texts, in their order
+  List<Group> groups_;
   std::uint32_t children_ = 0;  // direct children of the innermost open group so far
 };
 

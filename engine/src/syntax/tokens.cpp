@@ -73,7 +73,7 @@ namespace {
 
 // Room for `more` trees after those of `tokens`, grown geometrically: reserving the exact size on
 // every append would make a run of appends quadratic.
-void make_room(NodeList<TokenTree>& tokens, std::size_t more) {
+void make_room(List<TokenTree>& tokens, std::size_t more) {
   const std::size_t need = tokens.size() + more;
   if (need > tokens.capacity()) {
     tokens.reserve(need > 2 * tokens.capacity() ? need : 2 * tokens.capacity());

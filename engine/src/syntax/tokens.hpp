@@ -8,10 +8,10 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "syntax/arena.hpp"
 #include "syntax/hot_inline.hpp"
+#include "syntax/list.hpp"
 
 namespace tamro::syntax {
 
@@ -232,10 +232,10 @@ class TokenSequence {
   TokenSequence() = default;
   TokenSequence(const TokenSequence& other) = default;
   TAMRO_HOT_INLINE TokenSequence(TokenSequence&& other) noexcept
-      : tokens_(static_cast<NodeList<TokenTree>&&>(other.tokens_)) {}
+      : tokens_(static_cast<List<TokenTree>&&>(other.tokens_)) {}
   TokenSequence& operator=(const TokenSequence& other) = default;
   TAMRO_HOT_INLINE TokenSequence& operator=(TokenSequence&& other) noexcept {
-    tokens_ = static_cast<NodeList<TokenTree>&&>(other.tokens_);
+    tokens_ = static_cast<List<TokenTree>&&>(other.tokens_);
     return *this;
   }
   TAMRO_HOT_INLINE ~TokenSequence() {}
@@ -248,8 +248,8 @@ class TokenSequence {
   TokenTree& operator[](std::size_t i);
   iterator begin() const;
   iterator end() const;
-  const NodeList<TokenTree>& trees() const { return tokens_; }
-  NodeList<TokenTree>& trees() { return tokens_; }
+  const List<TokenTree>& trees() const { return tokens_; }
+  List<TokenTree>& trees() { return tokens_; }
   void reserve(std::size_t n);
 
   // Appending. Identifier text is taken as written ("r#" for a raw identifier); literal text is
@@ -280,7 +280,7 @@ class TokenSequence {
   // The syntax tree's list type, always on the heap here: the derive's unoptimised build calls
   // out of line for every step of `std::vector`, and every token of the output is moved and
   // destroyed a few times.
-  NodeList<TokenTree> tokens_;
+  List<TokenTree> tokens_;
 };
 
 struct TokenTree {
