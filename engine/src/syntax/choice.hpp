@@ -61,8 +61,13 @@ template <class T>
 void copy_construct(void* to, const void* from) {
   ::new (to) T(*static_cast<const T*>(from));
 }
+// The moves must not throw: checked here, where a move is made, rather than in the class, since
+// the check declares every alternative's special members, which a source that only names the
+// type would not pay for otherwise (2-3% of the engine's compile).
 template <class T>
 void move_construct(void* to, void* from) noexcept {
+  static_assert(std::is_nothrow_move_constructible_v<T>,
+                "a move between alternatives must not throw");
   ::new (to) T(std::move(*static_cast<T*>(from)));
 }
 template <class T>
@@ -88,8 +93,6 @@ R call_const(F& f, const void* p) {
 template <class... Ts>
 class Choice {
   static_assert(sizeof...(Ts) >= 1 && sizeof...(Ts) < 255);
-  static_assert((std::is_nothrow_move_constructible_v<Ts> && ...),
-                "a move between alternatives must not throw");
 
   using First = typename choice_detail::TypeAt<0, Ts...>::type;
 

@@ -18,9 +18,6 @@ namespace tamro {
 
 template <class T>
 class Optional {
-  static_assert(std::is_nothrow_move_constructible_v<T>,
-                "an Optional's value moves without throwing");
-
  public:
   TAMRO_HOT_INLINE Optional() noexcept : empty_(), has_(false) {}
   TAMRO_HOT_INLINE Optional(std::nullopt_t) noexcept : empty_(), has_(false) {}
@@ -43,7 +40,10 @@ class Optional {
   Optional(const Optional& other) : has_(other.has_) {
     if (has_) new (&value_) T(other.value_);
   }
+  // Checked here rather than in the class, as `Choice` does, for the sources that only name it.
   TAMRO_HOT_INLINE Optional(Optional&& other) noexcept : has_(other.has_) {
+    static_assert(std::is_nothrow_move_constructible_v<T>,
+                  "an Optional's value moves without throwing");
     if (has_) new (&value_) T(std::move(other.value_));
   }
   Optional& operator=(const Optional& other) {
