@@ -63,7 +63,7 @@ void copy_construct(void* to, const void* from) {
 }
 // The moves must not throw: checked here, where a move is made, rather than in the class, since
 // the check declares every alternative's special members, which a source that only names the
-// type would not pay for otherwise (2-3% of the engine's compile).
+// type would not pay for otherwise (1-2% of the engine's compile).
 template <class T>
 void move_construct(void* to, void* from) noexcept {
   static_assert(std::is_nothrow_move_constructible_v<T>,
