@@ -88,6 +88,20 @@ R call_const(F& f, const void* p) {
   return static_cast<F&&>(f)(*static_cast<const T*>(p));
 }
 
+// Each alternative's step, by index: variable templates rather than static members of the class,
+// whose initializers the compiler would instantiate with the class (every alternative's copy and
+// assignment) in each source that only names the type.
+template <class... Ts>
+inline constexpr void (*destructors[])(void*) noexcept = {&destroy<Ts>...};
+template <class... Ts>
+inline constexpr void (*copy_constructors[])(void*, const void*) = {&copy_construct<Ts>...};
+template <class... Ts>
+inline constexpr void (*move_constructors[])(void*, void*) noexcept = {&move_construct<Ts>...};
+template <class... Ts>
+inline constexpr void (*copy_assignments[])(void*, const void*) = {&copy_assign<Ts>...};
+template <class... Ts>
+inline constexpr void (*move_assignments[])(void*, void*) noexcept = {&move_assign<Ts>...};
+
 }  // namespace choice_detail
 
 template <class... Ts>
@@ -117,14 +131,14 @@ class Choice {
     ::new (storage_) T(std::forward<Args>(args)...);
   }
   Choice(const Choice& other) : index_(other.index_) {
-    copy_constructors[index_](storage_, other.storage_);
+    choice_detail::copy_constructors<Ts...>[index_](storage_, other.storage_);
   }
   Choice(Choice&& other) noexcept : index_(other.index_) {
-    move_constructors[index_](storage_, other.storage_);
+    choice_detail::move_constructors<Ts...>[index_](storage_, other.storage_);
   }
   Choice& operator=(const Choice& other) {
     if (index_ == other.index_) {
-      copy_assignments[index_](storage_, other.storage_);
+      choice_detail::copy_assignments<Ts...>[index_](storage_, other.storage_);
     } else if (this != &other) {
       Choice copy(other);
       *this = std::move(copy);
@@ -133,10 +147,10 @@ class Choice {
   }
   Choice& operator=(Choice&& other) noexcept {
     if (index_ == other.index_) {
-      move_assignments[index_](storage_, other.storage_);
+      choice_detail::move_assignments<Ts...>[index_](storage_, other.storage_);
     } else {
-      destructors[index_](storage_);
-      move_constructors[other.index_](storage_, other.storage_);
+      choice_detail::destructors<Ts...>[index_](storage_);
+      choice_detail::move_constructors<Ts...>[other.index_](storage_, other.storage_);
       index_ = other.index_;
     }
     return *this;
@@ -151,7 +165,7 @@ class Choice {
     }
     return *this;
   }
-  ~Choice() { destructors[index_](storage_); }
+  ~Choice() { choice_detail::destructors<Ts...>[index_](storage_); }
 
   std::size_t index() const noexcept { return index_; }
 
@@ -160,11 +174,11 @@ class Choice {
   template <class T, class... Args>
   requires is_alternative<T> T& emplace(Args&&... args) {
     if constexpr (std::is_nothrow_constructible_v<T, Args...>) {
-      destructors[index_](storage_);
+      choice_detail::destructors<Ts...>[index_](storage_);
       ::new (storage_) T(std::forward<Args>(args)...);
     } else {
       T made(std::forward<Args>(args)...);
-      destructors[index_](storage_);
+      choice_detail::destructors<Ts...>[index_](storage_);
       ::new (storage_) T(std::move(made));
     }
     index_ = static_cast<unsigned char>(index_of<T>);
@@ -196,16 +210,6 @@ class Choice {
   const T* ptr() const noexcept {
     return std::launder(reinterpret_cast<const T*>(storage_));
   }
-
-  static constexpr void (*destructors[])(void*) noexcept = {&choice_detail::destroy<Ts>...};
-  static constexpr void (*copy_constructors[])(void*, const void*) = {
-      &choice_detail::copy_construct<Ts>...};
-  static constexpr void (*move_constructors[])(void*, void*) noexcept = {
-      &choice_detail::move_construct<Ts>...};
-  static constexpr void (*copy_assignments[])(void*,
-                                              const void*) = {&choice_detail::copy_assign<Ts>...};
-  static constexpr void (*move_assignments[])(void*, void*) noexcept = {
-      &choice_detail::move_assign<Ts>...};
 
   alignas(Ts...) unsigned char storage_[choice_detail::largest({sizeof(Ts)...})];
   unsigned char index_ = 0;
