@@ -30,7 +30,7 @@ namespace tamro {
 // through several calls), it is a third smaller (nearly every node holds one or two), and each
 // element type costs a source well under half the compile time of the standard one's, whose
 // members bring their allocator traits, iterator wrappers and growth policy along (the engine's
-// whole compile took an eighth less CPU when its last standard vectors went).
+// whole compile took about a sixth less CPU when its last standard vectors went).
 template <class T>
 class List {
  public:
