@@ -229,6 +229,16 @@ fn fields_inexact(cx: &FieldsCx, shape: Shape, fields: &[Field]) -> Option<Strin
                     if own_rules || loose_enum {
                         return Some("flattened struct with its own key rules".into());
                     }
+                    // What the flattened struct writes but does not read stays in the
+                    // container's map, where `deny_unknown_fields` finds it.
+                    let writes_unread = inner.fields().iter().any(|f| {
+                        !has_attr(&f.attrs, "skip")
+                            && has_attr(&f.attrs, "skip_deserializing")
+                            && !has_attr(&f.attrs, "skip_serializing")
+                    });
+                    if cx.deny_unknown && writes_unread {
+                        return Some("a field written but not read is unknown".into());
+                    }
                 }
                 _ => flatten_map_seen = true,
             }
