@@ -685,12 +685,6 @@ fn compile_all(cxx: &[String], flags: &[String], jobs: &[&Job]) -> Vec<(String, 
 
 /// Starts the compiler on one job, its messages going to the job's log file.
 fn start(cxx: &[String], flags: &[String], job: &Job) -> Result<Child, String> {
-    let cannot = |e: std::io::Error| {
-        format!(
-            "could not run the C++ compiler `{}`: {} (set CXX to choose another)\n",
-            cxx[0], e
-        )
-    };
     let log = job.unit.with_extension("log");
     let log = match fs::File::create(&log) {
         Ok(file) => file,
@@ -714,7 +708,12 @@ fn start(cxx: &[String], flags: &[String], job: &Job) -> Result<Child, String> {
         .stdin(Stdio::null())
         .stdout(Stdio::null())
         .stderr(log);
-    command.spawn().map_err(cannot)
+    command.spawn().map_err(|e| {
+        format!(
+            "could not run the C++ compiler `{}`: {} (set CXX to choose another)\n",
+            cxx[0], e
+        )
+    })
 }
 
 /// What one finished job leaves: its sources and the compiler's messages when it failed; the

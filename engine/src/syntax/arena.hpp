@@ -10,9 +10,6 @@
 // item (the derive keeps the item for the whole call).
 
 #include <cstddef>
-#include <cstdint>
-#include <new>
-#include <type_traits>
 
 #include "syntax/hot_inline.hpp"
 

@@ -46,12 +46,10 @@ class List {
   List(const List& other) : List() { append_copies(other); }
   List(std::initializer_list<T> items) : List() {
     reserve(items.size());
-    for (const T& item : items) emplace_back(item);
+    assign(items.begin(), items.end());
   }
   template <class It>
-  requires(!std::is_integral_v<It>) List(It first, It last) : List() {
-    for (; first != last; ++first) emplace_back(*first);
-  }
+  requires(!std::is_integral_v<It>) List(It first, It last) : List() { assign(first, last); }
   explicit List(std::size_t count) : List() { resize(count); }
   List(std::size_t count, const T& value) : List() { resize(count, value); }
   TAMRO_HOT_INLINE List(List&& other) noexcept
@@ -111,16 +109,8 @@ class List {
     size_ = 0;
   }
   // `count` items, the last ones dropped or made (as `T()` or copies of `value`).
-  void resize(std::size_t count) {
-    while (size_ > count) pop_back();
-    reserve(count);
-    while (size_ < count) emplace_back();
-  }
-  void resize(std::size_t count, const T& value) {
-    while (size_ > count) pop_back();
-    reserve(count);
-    while (size_ < count) emplace_back(value);
-  }
+  void resize(std::size_t count) { resize_with(count); }
+  void resize(std::size_t count, const T& value) { resize_with(count, value); }
   void assign(std::size_t count, const T& value) {
     clear();
     resize(count, value);
@@ -221,6 +211,13 @@ class List {
     if (data_ != nullptr) release();
     data_ = storage;
     capacity_ = static_cast<std::uint32_t>(count);
+  }
+  // `resize`, the made items built from `value` (none or one).
+  template <class... Value>
+  void resize_with(std::size_t count, const Value&... value) {
+    while (size_ > count) pop_back();
+    reserve(count);
+    while (size_ < count) emplace_back(value...);
   }
   static void reverse(T* first, T* last) {
     for (; first != last && first != --last; ++first) {
