@@ -3,218 +3,17 @@
 #include <string>
 #include <utility>
 
-#include "internals/attr_readers.hpp"
+#include "internals/attr_keys.hpp"
 #include "internals/attr_slots.hpp"
-#include "internals/attr_types.hpp"
 #include "internals/ctxt.hpp"
-#include "syntax/printer.hpp"
 
 namespace tamro::internals {
 
-using syntax::CompileError;
 using syntax::FieldListKind;
 using syntax::ItemKind;
-using syntax::NestedAttribute;
 using syntax::ParsedItem;
 
 namespace {
-
-struct ContainerSlots {
-  explicit ContainerSlots(const ErrorCollector& c)
-      : ser_name(AttrSlot<SpannedName>::empty(c, words::RENAME)),
-        de_name(AttrSlot<SpannedName>::empty(c, words::RENAME)),
-        transparent(FlagSlot::empty(c, words::TRANSPARENT)),
-        deny_unknown_fields(FlagSlot::empty(c, words::DENY_UNKNOWN_FIELDS)),
-        default_kind(AttrSlot<FieldDefault>::empty(c, words::DEFAULT)),
-        ser_rule(AttrSlot<RenamingRule>::empty(c, words::RENAME_ALL)),
-        de_rule(AttrSlot<RenamingRule>::empty(c, words::RENAME_ALL)),
-        ser_fields_rule(AttrSlot<RenamingRule>::empty(c, words::RENAME_ALL_FIELDS)),
-        de_fields_rule(AttrSlot<RenamingRule>::empty(c, words::RENAME_ALL_FIELDS)),
-        ser_bound(AttrSlot<BoundList>::empty(c, words::BOUND)),
-        de_bound(AttrSlot<BoundList>::empty(c, words::BOUND)),
-        untagged(FlagSlot::empty(c, words::UNTAGGED)),
-        tag(AttrSlot<std::string>::empty(c, words::TAG)),
-        content(AttrSlot<std::string>::empty(c, words::CONTENT)),
-        from(AttrSlot<syntax::SyntaxType>::empty(c, words::FROM)),
-        try_from(AttrSlot<syntax::SyntaxType>::empty(c, words::TRY_FROM)),
-        into(AttrSlot<syntax::SyntaxType>::empty(c, words::INTO)),
-        remote(AttrSlot<syntax::SyntaxPath>::empty(c, words::REMOTE)),
-        field_identifier(FlagSlot::empty(c, words::FIELD_IDENTIFIER)),
-        variant_identifier(FlagSlot::empty(c, words::VARIANT_IDENTIFIER)),
-        crate_path(AttrSlot<syntax::SyntaxPath>::empty(c, words::CRATE)),
-        expecting(AttrSlot<std::string>::empty(c, words::EXPECTING)) {}
-
-  AttrSlot<SpannedName> ser_name;
-  AttrSlot<SpannedName> de_name;
-  FlagSlot transparent;
-  FlagSlot deny_unknown_fields;
-  AttrSlot<FieldDefault> default_kind;
-  AttrSlot<RenamingRule> ser_rule;
-  AttrSlot<RenamingRule> de_rule;
-  AttrSlot<RenamingRule> ser_fields_rule;
-  AttrSlot<RenamingRule> de_fields_rule;
-  AttrSlot<BoundList> ser_bound;
-  AttrSlot<BoundList> de_bound;
-  FlagSlot untagged;
-  AttrSlot<std::string> tag;
-  AttrSlot<std::string> content;
-  AttrSlot<syntax::SyntaxType> from;
-  AttrSlot<syntax::SyntaxType> try_from;
-  AttrSlot<syntax::SyntaxType> into;
-  AttrSlot<syntax::SyntaxPath> remote;
-  FlagSlot field_identifier;
-  FlagSlot variant_identifier;
-  AttrSlot<syntax::SyntaxPath> crate_path;
-  AttrSlot<std::string> expecting;
-};
-
-Optional<SpannedName> name_from(const Optional<syntax::StringLiteral>& literal) {
-  if (!literal) return std::nullopt;
-  return SpannedName::from_string_literal(*literal);
-}
-
-bool is_struct_with_fields(const ParsedItem& item) {
-  const syntax::StructBody* body = item.struct_body();
-  return body != nullptr && body->fields.kind != FieldListKind::Unit;
-}
-
-bool is_struct_with_named_fields(const ParsedItem& item) {
-  const syntax::StructBody* body = item.struct_body();
-  return body != nullptr && body->fields.kind == FieldListKind::Named;
-}
-
-Optional<CompileError> parse_container_attr_item(ContainerSlots& slots,
-                                                 const ErrorCollector& collector,
-                                                 const ParsedItem& item, NestedAttribute& nested) {
-  const ItemSpan item_span(nested);
-  const syntax::SyntaxPath& path = nested.path;
-  const auto is = [&](AttributeWord word) { return path_is_attribute_word(path, word); };
-  const bool is_enum = item.kind() == ItemKind::Enum;
-
-  if (is(words::RENAME)) {
-    auto names = read_ser_de_lits_single(collector, words::RENAME, nested);
-    if (!names) return names.error();
-    slots.ser_name.store_if_some(path, name_from(names->ser));
-    slots.de_name.store_if_some(path, name_from(names->de));
-  } else if (is(words::RENAME_ALL)) {
-    const bool single_value_form = item_has_value(nested);
-    auto literals = read_ser_de_lits_single(collector, words::RENAME_ALL, nested);
-    if (!literals) return literals.error();
-    store_rename_rules(collector, path, *literals, single_value_form, slots.ser_rule,
-                       slots.de_rule);
-  } else if (is(words::RENAME_ALL_FIELDS)) {
-    const bool single_value_form = item_has_value(nested);
-    auto literals = read_ser_de_lits_single(collector, words::RENAME_ALL_FIELDS, nested);
-    if (!literals) return literals.error();
-    if (is_enum) {
-      store_rename_rules(collector, path, *literals, single_value_form, slots.ser_fields_rule,
-                         slots.de_fields_rule);
-    } else {
-      collector.push_parse_error(
-          item_span.error(nested, "#[tamro(rename_all_fields)] can only be used on enums"));
-    }
-  } else if (is(words::TRANSPARENT)) {
-    slots.transparent.raise(path);
-  } else if (is(words::DENY_UNKNOWN_FIELDS)) {
-    slots.deny_unknown_fields.raise(path);
-  } else if (is(words::DEFAULT)) {
-    if (item_has_value(nested)) {
-      auto function = string_value_to_expr_path(collector, words::DEFAULT, nested);
-      if (!function) return function.error();
-      if (function->has_value()) {
-        if (is_struct_with_fields(item)) {
-          slots.default_kind.store(path, FieldDefault::call_path(std::move(**function)));
-        } else if (item.kind() == ItemKind::Struct) {
-          collector.push_parse_error(item_span.error(
-              nested, "#[tamro(default = \"...\")] can only be used on structs that have fields"));
-        } else {
-          collector.push_parse_error(
-              item_span.error(nested, "#[tamro(default = \"...\")] can only be used on structs"));
-        }
-      }
-    } else if (is_struct_with_fields(item)) {
-      slots.default_kind.store(path, FieldDefault::type_default());
-    } else if (item.kind() == ItemKind::Struct) {
-      // A unit struct's field list holds no tokens, so this carries the call-site span.
-      collector.report_spanned(item.struct_body()->fields,
-                               "#[tamro(default)] can only be used on structs that have fields");
-    } else {
-      collector.push_parse_error(
-          item_span.error(nested, "#[tamro(default)] can only be used on structs"));
-    }
-  } else if (is(words::BOUND)) {
-    auto bounds = read_bound_values(collector, nested);
-    if (!bounds) return bounds.error();
-    slots.ser_bound.store_if_some(path, std::move(bounds->ser));
-    slots.de_bound.store_if_some(path, std::move(bounds->de));
-  } else if (is(words::UNTAGGED)) {
-    if (is_enum) {
-      slots.untagged.raise(path);
-    } else {
-      collector.push_parse_error(
-          item_span.error(nested, "#[tamro(untagged)] can only be used on enums"));
-    }
-  } else if (is(words::TAG)) {
-    auto tag = read_string_value(collector, words::TAG, nested);
-    if (!tag) return tag.error();
-    if (tag->has_value()) {
-      if (is_enum || is_struct_with_named_fields(item)) {
-        slots.tag.store(path, (*tag)->value);
-      } else {
-        collector.push_parse_error(item_span.error(
-            nested,
-            "#[tamro(tag = \"...\")] can only be used on enums and structs with named fields"));
-      }
-    }
-  } else if (is(words::CONTENT)) {
-    auto content = read_string_value(collector, words::CONTENT, nested);
-    if (!content) return content.error();
-    if (content->has_value()) {
-      if (is_enum) {
-        slots.content.store(path, (*content)->value);
-      } else {
-        collector.push_parse_error(
-            item_span.error(nested, "#[tamro(content = \"...\")] can only be used on enums"));
-      }
-    }
-  } else if (is(words::FROM) || is(words::TRY_FROM) || is(words::INTO)) {
-    const AttributeWord key = is(words::FROM)       ? words::FROM
-                              : is(words::TRY_FROM) ? words::TRY_FROM
-                                                    : words::INTO;
-    AttrSlot<syntax::SyntaxType>& slot = is(words::FROM)       ? slots.from
-                                         : is(words::TRY_FROM) ? slots.try_from
-                                                               : slots.into;
-    auto type = string_value_to_type(collector, key, nested);
-    if (!type) return type.error();
-    slot.store_if_some(path, std::move(*type));
-  } else if (is(words::REMOTE)) {
-    auto remote = string_value_to_path(collector, words::REMOTE, nested);
-    if (!remote) return remote.error();
-    if (remote->has_value()) {
-      if (path_is_single_ident(**remote, "Self")) {
-        slots.remote.store(path, syntax::SyntaxPath::from_ident(item.ident));
-      } else {
-        slots.remote.store(path, std::move(**remote));
-      }
-    }
-  } else if (is(words::FIELD_IDENTIFIER)) {
-    slots.field_identifier.raise(path);
-  } else if (is(words::VARIANT_IDENTIFIER)) {
-    slots.variant_identifier.raise(path);
-  } else if (is(words::CRATE)) {
-    auto crate_path = string_value_to_path(collector, words::CRATE, nested);
-    if (!crate_path) return crate_path.error();
-    slots.crate_path.store_if_some(path, std::move(*crate_path));
-  } else if (is(words::EXPECTING)) {
-    auto expecting = read_string_value(collector, words::EXPECTING, nested);
-    if (!expecting) return expecting.error();
-    if (expecting->has_value()) slots.expecting.store(path, (*expecting)->value);
-  } else {
-    return item_span.error(
-        nested, "unknown tamro container attribute `" + path_text_without_blanks(path) + "`");
-  }
-  return std::nullopt;
-}
 
 // `repr(...)` arguments one token at a time, groups not entered; any other form is ignored.
 bool scan_repr_for_packed(const syntax::Attribute& attribute) {
@@ -301,14 +100,13 @@ ContainerAttrs& ContainerAttrs::operator=(ContainerAttrs&&) noexcept = default;
 ContainerAttrs::~ContainerAttrs() = default;
 
 ContainerAttrs build_container_attrs(const ErrorCollector& collector, const ParsedItem& item) {
-  ContainerSlots slots(collector);
+  AttrSlots slots(collector);
+  const AttrNode node = AttrNode::of_item(item);
   bool non_exhaustive = false;
   bool packed = false;
 
   for (const syntax::Attribute& attribute : item.attrs) {
-    const bool walked = walk_tamro_attribute(collector, attribute, [&](NestedAttribute& nested) {
-      return parse_container_attr_item(slots, collector, item, nested);
-    });
+    const bool walked = read_tamro_attribute(slots, collector, node, attribute);
     if (!walked && syntax::holds_alternative<syntax::Absent>(attribute.meta) &&
         path_is_attribute_word(attribute.path, words::NON_EXHAUSTIVE)) {
       non_exhaustive = true;
