@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "gen/code_fragments.hpp"
 #include "internals/ast.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
 

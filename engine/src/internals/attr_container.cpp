@@ -309,7 +309,7 @@ ContainerAttrs build_container_attrs(const ErrorCollector& collector, const Pars
     const bool walked = walk_tamro_attribute(collector, attribute, [&](NestedAttribute& nested) {
       return parse_container_attr_item(slots, collector, item, nested);
     });
-    if (!walked && syntax::holds_alternative<syntax::Absent>(attribute.meta) &&
+    if (!walked && tamro::holds_alternative<Absent>(attribute.meta) &&
         path_is_attribute_word(attribute.path, words::NON_EXHAUSTIVE)) {
       non_exhaustive = true;
     }

@@ -1,7 +1,7 @@
 #include <utility>
 
+#include "base/panic.hpp"
 #include "gen/values.hpp"
-#include "panic.hpp"
 #include "ser/ser_target.hpp"
 
 namespace tamro::ser {

@@ -2,13 +2,13 @@
 
 #include <utility>
 
+#include "base/panic.hpp"
 #include "gen/bound.hpp"
 #include "gen/const_block.hpp"
 #include "gen/quote.hpp"
 #include "internals/checked_model.hpp"
 #include "internals/ctxt.hpp"
 #include "internals/private_path.hpp"
-#include "panic.hpp"
 #include "ser/ser_target.hpp"
 #include "syntax/generics.hpp"
 #include "syntax/printer.hpp"
@@ -162,10 +162,10 @@ gen::CodeFragment ser_container_body(const Container& container, const SerTarget
   unreachable();
 }
 
-syntax::Result<TokenSequence> build_serialize_impl(syntax::ParsedItem& item) {
+Result<TokenSequence> build_serialize_impl(syntax::ParsedItem& item) {
   const syntax::Identifier private_ident = internals::private_runtime_ident();
-  syntax::Result<Container> model = internals::build_checked_model(
-      item, internals::DeriveKind::Serialize, private_ident, check_ser_preconditions);
+  Result<Container> model = internals::build_checked_model(item, internals::DeriveKind::Serialize,
+                                                           private_ident, check_ser_preconditions);
   if (!model) return std::move(model).error();
   const Container& container = model.value();
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "base/panic.hpp"
 #include "gen/values.hpp"
-#include "panic.hpp"
 #include "ser/ser_target.hpp"
 #include "syntax/printer.hpp"
 
