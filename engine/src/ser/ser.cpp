@@ -83,7 +83,7 @@ TokenSequence serialize_method(const Container& container, const SerTarget& targ
                         {{"body", std::move(body)}});
   }
   return target.quote(R"rs(
-    #vis fn serialize<__S>(__self: &#remote #tg, __serializer: __S)
+    #vis fn serialize<__S>(__self: &#remote #type_generics, __serializer: __S)
         -> PRIVATE::Result<__S::Ok, __S::Error>
     where
         __S: _tamro::Serializer,
@@ -127,15 +127,15 @@ SerTarget SerTarget::from_container(const Container& container) {
   target.remote_derive = remote;
 
   const syntax::SplitGenerics split = syntax::split_generics(target.bounded_generics);
-  TokenSequence tg = syntax::to_tokens(split.type_args);
-  TokenSequence ty = syntax::to_tokens(target.type_path);
-  ty.append(tg);
+  TokenSequence type_generics = syntax::to_tokens(split.type_args);
+  TokenSequence type = syntax::to_tokens(target.type_path);
+  type.append(type_generics);
   target.frame_ = gen::base_frame();
-  target.frame_.bind("ig", syntax::to_tokens(split.impl_params));
-  target.frame_.bind("tg", std::move(tg));
+  target.frame_.bind("impl_generics", syntax::to_tokens(split.impl_params));
+  target.frame_.bind("type_generics", std::move(type_generics));
   target.frame_.bind("where_clause", syntax::to_tokens(split.where_clause));
   target.frame_.bind("type_path", syntax::to_tokens(target.type_path));
-  target.frame_.bind("ty", std::move(ty));
+  target.frame_.bind("type", std::move(type));
   target.frame_.bind("value_path", syntax::to_tokens(target.value_path));
   target.frame_.bind("this", syntax::to_tokens(target.self_binding));
   target.frame_.bind("cs", syntax::Span::call_site());
