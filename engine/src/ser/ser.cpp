@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "base/panic.hpp"
 #include "gen/bound.hpp"
 #include "gen/const_block.hpp"
 #include "gen/quote.hpp"
@@ -143,24 +142,6 @@ SerTarget SerTarget::from_container(const Container& container) {
 }
 
 std::string SerTarget::display_name() const { return type_path.segments.back().ident.text().str(); }
-
-gen::CodeFragment ser_container_body(const Container& container, const SerTarget& target) {
-  if (container.attributes.is_transparent()) return ser_transparent_body(container, target);
-  if (const syntax::SyntaxType* into = container.attributes.into_type()) {
-    return ser_into_body(target, *into);
-  }
-  if (const auto* body = container.body.as_enum()) {
-    return ser_enum_body(target, body->variants, container);
-  }
-  const auto& body = *container.body.as_struct();
-  switch (body.shape) {
-    case Shape::Tuple: return ser_tuple_struct_body(target, body.fields, container);
-    case Shape::Newtype: return ser_newtype_struct_body(target, body.fields.front(), container);
-    case Shape::Unit: return ser_unit_struct_body(container);
-    case Shape::Struct: return ser_struct_body(target, body.fields, container);
-  }
-  unreachable();
-}
 
 Result<TokenSequence> build_serialize_impl(syntax::ParsedItem& item) {
   const syntax::Identifier private_ident = internals::private_runtime_ident();
