@@ -84,7 +84,7 @@ struct Delim {
 };
 
 // A copyable owning pointer: the recursion points of the tree. Null only where the member's
-// comment says the node is optional. The node lives on the heap or in an arena (arena.hpp);
+// comment says the node is optional. The node lives on the heap or in an arena (base/arena.hpp);
 // either way the box destroys it, and a copy is made on the heap.
 //
 // It owns a plain pointer rather than a `std::unique_ptr`: `<memory>` would add about half a
