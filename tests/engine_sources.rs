@@ -307,3 +307,77 @@ int public_function(int x) { return x; }
         ]
     );
 }
+
+/// The engine's folders from the lowest layer up ("" for the sources at the top, which wire
+/// the entries). A source includes headers of its own folder and of lower layers only; the two
+/// generators share a layer and include nothing of each other.
+const LAYERS: &[&[&str]] = &[
+    &["base"],
+    &["syntax"],
+    &["internals"],
+    &["gen"],
+    &["ser", "de"],
+    &[""],
+    &["bridge"],
+];
+
+fn layer_of(folder: &str) -> Option<usize> {
+    LAYERS.iter().position(|layer| layer.contains(&folder))
+}
+
+/// Every header and source under `dir`, sorted.
+fn headers_and_sources(dir: &Path, out: &mut Vec<PathBuf>) {
+    let mut entries: Vec<PathBuf> = fs::read_dir(dir)
+        .unwrap_or_else(|e| panic!("read {}: {}", dir.display(), e))
+        .map(|entry| entry.expect("directory entry").path())
+        .collect();
+    entries.sort();
+    for path in entries {
+        if path.is_dir() {
+            headers_and_sources(&path, out);
+        } else if path.extension().is_some_and(|e| e == "cpp" || e == "hpp") {
+            out.push(path);
+        }
+    }
+}
+
+#[test]
+fn engine_includes_run_down_the_layers() {
+    let src = engine_src();
+    let mut files = Vec::new();
+    headers_and_sources(&src, &mut files);
+    let folder_of = |path: &str| path.split_once('/').map_or("", |(f, _)| f).to_string();
+    let mut faults = Vec::new();
+    for file in files {
+        let relative = file
+            .strip_prefix(&src)
+            .unwrap()
+            .to_string_lossy()
+            .replace('\\', "/");
+        let folder = folder_of(&relative);
+        let Some(own) = layer_of(&folder) else {
+            faults.push(format!("{}: its folder is in no layer", relative));
+            continue;
+        };
+        let text = fs::read_to_string(&file).unwrap();
+        for line in text.lines() {
+            let Some(rest) = line.strip_prefix("#include \"") else {
+                continue;
+            };
+            let included = rest.split('"').next().unwrap_or("");
+            let target = folder_of(included);
+            if target == folder {
+                continue;
+            }
+            match layer_of(&target) {
+                Some(layer) if layer < own => {}
+                _ => faults.push(format!("{} includes {}", relative, included)),
+            }
+        }
+    }
+    assert!(
+        faults.is_empty(),
+        "engine includes that do not run down the layers:\n{}",
+        faults.join("\n")
+    );
+}

@@ -9,6 +9,7 @@
 #include "syntax/printer.hpp"
 
 using namespace tamro::syntax;
+using tamro::Result;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "syntax/lexer.hpp"
 #include "gen/quote.hpp"
-#include "syntax/list.hpp"
+#include "base/list.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
 

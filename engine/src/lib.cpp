@@ -16,17 +16,17 @@ using syntax::TokenSequence;
 
 namespace {
 
-using Generator = syntax::Result<TokenSequence> (*)(syntax::ParsedItem&);
+using Generator = Result<TokenSequence> (*)(syntax::ParsedItem&);
 
 // A parse error is the whole output; otherwise the generator gets the item by mutable reference
 // and its implementation, or every error it found, is the output. The item is released before
 // the output goes back to the compiler.
-TokenSequence expand(syntax::Result<syntax::ParsedItem> item, Generator generate) {
+TokenSequence expand(Result<syntax::ParsedItem> item, Generator generate) {
   if (!item) return syntax::compile_error_tokens(item.error());
   syntax::TemplateCache& templates = syntax::TemplateCache::thread_cache();
   templates.trim();
   const syntax::TemplateCacheScope scope(templates);
-  syntax::Result<TokenSequence> generated = generate(*item);
+  Result<TokenSequence> generated = generate(*item);
   if (!generated) return syntax::compile_error_tokens(generated.error());
   return std::move(generated).value();
 }

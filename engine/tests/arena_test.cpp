@@ -1,4 +1,4 @@
-#include "syntax/arena.hpp"
+#include "base/arena.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include "syntax/printer.hpp"
 
 using namespace tamro::syntax;
+using tamro::Arena;
+using tamro::Result;
 
 namespace {
 

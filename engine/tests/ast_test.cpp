@@ -10,6 +10,7 @@
 #include "syntax/printer.hpp"
 
 using namespace tamro::syntax;
+using tamro::Result;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "attr_fixture.hpp"
 #include "internals/ctxt.hpp"
-#include "syntax/optional.hpp"
+#include "base/optional.hpp"
 #include "syntax/printer.hpp"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "attr_fixture.hpp"
+#include "base/optional.hpp"
 #include "internals/attr_variant.hpp"
 #include "internals/ctxt.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/optional.hpp"
 #include "internals/ctxt.hpp"
 #include "model_fixture.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/attribute_args.hpp"
 #include "syntax/compile_error.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/tokens.hpp"
 
@@ -100,7 +100,7 @@ inline std::vector<std::string> finish_and_describe(internals::ErrorCollector& c
 // A parsed item together with the numbered tokens it came from.
 struct SourceItem {
   explicit SourceItem(const std::string& source) : tokens(numbered_tokens(source)), names(tokens) {
-    syntax::Result<syntax::ParsedItem> parsed = syntax::parse_item(tokens);
+    Result<syntax::ParsedItem> parsed = syntax::parse_item(tokens);
     if (parsed) {
       item = std::move(*parsed);
     } else {

@@ -83,7 +83,7 @@ tamro::Optional<syntax::CompileError> bound_values(const ErrorCollector& c,
 }
 
 template <class Node>
-Reader parsed_reader(std::function<syntax::Result<tamro::Optional<Node>>(
+Reader parsed_reader(std::function<tamro::Result<tamro::Optional<Node>>(
                          const ErrorCollector&, AttributeWord, syntax::NestedAttribute&)>
                          read,
                      AttributeWord key) {

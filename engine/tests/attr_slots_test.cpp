@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "attr_fixture.hpp"
+#include "base/optional.hpp"
 #include "internals/ctxt.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 
 namespace {

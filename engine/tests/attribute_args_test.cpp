@@ -11,6 +11,7 @@
 #include "syntax_fixture.hpp"
 
 using namespace tamro::syntax;
+using tamro::Result;
 using tamro::testing::number_spans;
 using tamro::testing::numbered_tokens;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/panic.hpp"
 #include "model_fixture.hpp"
-#include "panic.hpp"
 #include "syntax/generics.hpp"
 
 namespace tamro::gen {

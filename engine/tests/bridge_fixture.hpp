@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/panic.hpp"
 #include "bridge/codec.hpp"
-#include "panic.hpp"
 #include "syntax/lexer.hpp"
 
 namespace tamro::test {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/panic.hpp"
 #include "bridge/codec.hpp"
 #include "bridge/entry.hpp"
 #include "bridge_fixture.hpp"
 #include "internals/ctxt.hpp"
-#include "panic.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/tokens.hpp"
 

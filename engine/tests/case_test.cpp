@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/optional.hpp"
+#include "base/optional.hpp"
 
 namespace tamro::internals {
 namespace {
@@ -132,12 +132,11 @@ TEST(ParseRenameRule, accepts_exactly_the_eight_names) {
   for (const LookupCase& c : cases) {
     RenameRuleLookup got = parse_rename_rule(c.text);
     if (c.rule) {
-      ASSERT_TRUE(tamro::syntax::holds_alternative<RenamingRule>(got)) << "\"" << c.text << "\"";
-      EXPECT_EQ(tamro::syntax::get<RenamingRule>(got), *c.rule) << "\"" << c.text << "\"";
+      ASSERT_TRUE(tamro::holds_alternative<RenamingRule>(got)) << "\"" << c.text << "\"";
+      EXPECT_EQ(tamro::get<RenamingRule>(got), *c.rule) << "\"" << c.text << "\"";
     } else {
-      ASSERT_TRUE(tamro::syntax::holds_alternative<UnknownRenamingRule>(got))
-          << "\"" << c.text << "\"";
-      EXPECT_EQ(tamro::syntax::get<UnknownRenamingRule>(got).text, c.text);
+      ASSERT_TRUE(tamro::holds_alternative<UnknownRenamingRule>(got)) << "\"" << c.text << "\"";
+      EXPECT_EQ(tamro::get<UnknownRenamingRule>(got).text, c.text);
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "syntax/choice.hpp"
+#include "base/choice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "panic.hpp"
+#include "base/panic.hpp"
 
 using tamro::Panic;
-using namespace tamro::syntax;
+using namespace tamro;
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/panic.hpp"
 #include "internals/case.hpp"
-#include "panic.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/parser.hpp"
@@ -143,8 +143,7 @@ TEST(ErrorCollector, message_kinds_give_their_text) {
   ctxt.report_spanned(tokens_at(1, 1), parser_error);
   ctxt.report_spanned(tokens_at(1, 1), LazyMessage{"lazy"});
   const auto lookup = tamro::internals::parse_rename_rule("Kebab");
-  ctxt.report_spanned(tokens_at(1, 1),
-                      tamro::syntax::get<tamro::internals::UnknownRenamingRule>(lookup));
+  ctxt.report_spanned(tokens_at(1, 1), tamro::get<tamro::internals::UnknownRenamingRule>(lookup));
   const auto result = std::move(ctxt).finish();
   ASSERT_TRUE(result.has_value());
   std::vector<std::string> texts;
@@ -155,7 +154,7 @@ TEST(ErrorCollector, message_kinds_give_their_text) {
   EXPECT_EQ(texts[2], "formatted 3");
   EXPECT_EQ(texts[3], "from parser");
   EXPECT_EQ(texts[4], "lazy");
-  EXPECT_EQ(texts[5], tamro::syntax::get<tamro::internals::UnknownRenamingRule>(lookup).message());
+  EXPECT_EQ(texts[5], tamro::get<tamro::internals::UnknownRenamingRule>(lookup).message());
   // Every message reported on the node keeps the node's span, whatever the message's own.
   EXPECT_EQ(result->messages()[3].start, Span(1));
 }

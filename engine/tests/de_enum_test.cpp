@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/panic.hpp"
 #include "de/de_target.hpp"
 #include "lib.hpp"
 #include "model_fixture.hpp"
-#include "panic.hpp"
 #include "span_fixture.hpp"
 #include "syntax_fixture.hpp"
 

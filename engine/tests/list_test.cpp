@@ -1,4 +1,4 @@
-#include "syntax/list.hpp"
+#include "base/list.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "syntax/arena.hpp"
+#include "base/arena.hpp"
 
+using tamro::Arena;
 using tamro::List;
-using tamro::syntax::Arena;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/optional.hpp"
+#include "base/optional.hpp"
 
 using namespace tamro::syntax;
 

@@ -64,7 +64,7 @@ TEST(AbsentFieldExpr, missing_field_path_carries_the_field_span) {
   ASSERT_TRUE(built.model());
   const Container& container = *built.model();
   const Field& x = container.body.as_struct()->fields[1];
-  const auto* pub = tamro::syntax::get_if<syntax::VisPublic>(&x.source_field->vis.kind);
+  const auto* pub = tamro::get_if<syntax::VisPublic>(&x.source_field->vis.kind);
   ASSERT_NE(pub, nullptr);
   const syntax::Span pub_span = pub->pub_token.span();
   const TokenSequence tokens = absent_field_expr(x, container.attributes).tokens();

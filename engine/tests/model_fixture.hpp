@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/optional.hpp"
 #include "internals/ast.hpp"
 #include "internals/ctxt.hpp"
 #include "internals/private_path.hpp"
@@ -17,7 +18,6 @@
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
 #include "syntax/lexer.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
 #include "syntax_fixture.hpp"
@@ -25,7 +25,7 @@
 namespace tamro::testing {
 
 inline syntax::ParsedItem parse_source(const std::string& source) {
-  syntax::Result<syntax::ParsedItem> item = syntax::parse_item(numbered_tokens(source));
+  Result<syntax::ParsedItem> item = syntax::parse_item(numbered_tokens(source));
   if (!item) {
     ADD_FAILURE() << "does not parse: " << source << ": " << item.error().messages()[0].text;
     return {};

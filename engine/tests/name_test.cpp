@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/optional.hpp"
+#include "base/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::internals {

@@ -1,11 +1,11 @@
-#include "syntax/optional.hpp"
+#include "base/optional.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
-#include "panic.hpp"
+#include "base/panic.hpp"
 
 using tamro::Optional;
 using tamro::Panic;

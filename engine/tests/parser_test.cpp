@@ -15,6 +15,7 @@
 #include "syntax_fixture.hpp"
 
 using namespace tamro::syntax;
+using tamro::Result;
 using tamro::testing::number_spans;
 using tamro::testing::numbered_tokens;
 
@@ -277,7 +278,7 @@ TEST(ParserItem, attributes_keep_their_meta_form) {
   EXPECT_EQ(doc.name_value()->value->as<ExprStr>()->lit.value, " doc");
   EXPECT_EQ(item->attrs[1].list()->delimiter.delimiter, Delimiter::Parenthesis);
   EXPECT_EQ(to_text(item->attrs[1].list()->tokens), "rename = \"x\"");
-  EXPECT_TRUE(tamro::syntax::holds_alternative<tamro::syntax::Absent>(item->attrs[2].meta));
+  EXPECT_TRUE(tamro::holds_alternative<tamro::Absent>(item->attrs[2].meta));
   EXPECT_EQ(item->attrs[3].path.segments.size(), 2u);
   EXPECT_EQ(item->attrs[4].list()->delimiter.delimiter, Delimiter::Bracket);
   EXPECT_EQ(item->attrs[0].style(), AttrStyle::Outer);
@@ -298,7 +299,7 @@ TEST(ParserItem, visibility_forms) {
     ASSERT_TRUE(item.ok()) << c.field;
     const Visibility& vis = item->struct_body()->fields.fields[0].vis;
     EXPECT_EQ(vis.kind.index(), c.kind) << c.field;
-    if (const auto* r = tamro::syntax::get_if<VisRestricted>(&vis.kind)) {
+    if (const auto* r = tamro::get_if<VisRestricted>(&vis.kind)) {
       EXPECT_EQ(to_text(to_tokens(*r->path)), c.path);
     }
   }
@@ -306,7 +307,7 @@ TEST(ParserItem, visibility_forms) {
   Result<ParsedItem> tuple = parse_item(numbered_tokens("struct P(pub (u8, u8));"));
   ASSERT_TRUE(tuple.ok());
   const SyntaxField& f = tuple->struct_body()->fields.fields[0];
-  EXPECT_TRUE(tamro::syntax::holds_alternative<VisPublic>(f.vis.kind));
+  EXPECT_TRUE(tamro::holds_alternative<VisPublic>(f.vis.kind));
   EXPECT_TRUE(f.type.is<TypeTuple>());
 }
 
@@ -413,7 +414,7 @@ TEST(ParserItem, invisible_groups_from_macro_fragments_parse_and_print_back) {
   ASSERT_EQ(item->attrs.size(), 2u);
   EXPECT_TRUE(item->attrs[0].name_value() != nullptr);
   EXPECT_EQ(to_text(item->attrs[1].list()->tokens), "rename = \"y\"");
-  EXPECT_TRUE(tamro::syntax::holds_alternative<VisRestricted>(item->vis.kind));
+  EXPECT_TRUE(tamro::holds_alternative<VisRestricted>(item->vis.kind));
   const TypeParam* t = item->generics.params[0].as<TypeParam>();
   EXPECT_EQ(t->bounds[0].trait()->path.segments.size(), 3u);
   const SyntaxField& field = item->struct_body()->fields.fields[0];

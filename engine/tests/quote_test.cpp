@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
+#include "base/panic.hpp"
 #include "gen/quote.hpp"
-#include "panic.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
 

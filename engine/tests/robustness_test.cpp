@@ -19,15 +19,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/optional.hpp"
+#include "base/panic.hpp"
 #include "bridge/codec.hpp"
 #include "bridge/entry.hpp"
 #include "bridge_fixture.hpp"
 #include "lib.hpp"
-#include "panic.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/literal.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
@@ -35,6 +35,7 @@
 
 using namespace tamro::syntax;
 using tamro::List;
+using tamro::Result;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "syntax/lexer.hpp"
 
 using namespace tamro::syntax;
+using tamro::Result;
 
 TEST(Tokens, to_text_glues_joint_punctuation_and_delimits_groups) {
   TokenSequence inner;

@@ -45,7 +45,7 @@ HEAD = """\
 
 #include <cstddef>
 
-#include "syntax/sorted.hpp"
+#include "base/sorted.hpp"
 
 namespace tamro::syntax {{
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "panic.hpp"
-#include "syntax/list.hpp"
+#include "base/list.hpp"
+#include "base/panic.hpp"
 
 namespace tamro::bridge {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "syntax/optional.hpp"
+#include "base/optional.hpp"
 #include "syntax/token_buffer.hpp"
 #include "syntax/tokens.hpp"
 

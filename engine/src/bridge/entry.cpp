@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/panic.hpp"
 #include "bridge/codec.hpp"
 #include "lib.hpp"
-#include "panic.hpp"
 #include "syntax/compile_error.hpp"
 
 namespace tamro::bridge {

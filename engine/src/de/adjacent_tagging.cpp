@@ -2,10 +2,10 @@
 #include <string>
 #include <utility>
 
+#include "base/list.hpp"
 #include "de/enum_.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
-#include "syntax/list.hpp"
 
 namespace tamro::de {
 namespace {

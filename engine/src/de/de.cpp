@@ -265,10 +265,10 @@ bool any_flattened_field(const List<Field>& fields) {
   return false;
 }
 
-syntax::Result<TokenSequence> build_deserialize_impl(syntax::ParsedItem& item) {
+Result<TokenSequence> build_deserialize_impl(syntax::ParsedItem& item) {
   const syntax::Identifier private_ident = internals::private_runtime_ident();
-  syntax::Result<Container> model = internals::build_checked_model(
-      item, internals::DeriveKind::Deserialize, private_ident, check_de_preconditions);
+  Result<Container> model = internals::build_checked_model(item, internals::DeriveKind::Deserialize,
+                                                           private_ident, check_de_preconditions);
   if (!model) return std::move(model).error();
   const Container& container = *model;
 

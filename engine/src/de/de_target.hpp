@@ -5,14 +5,11 @@
 // template of one call expands in, the sites a field list is read from, and the generators that
 // the container, tuple, struct and enum bodies call in one another.
 //
-// Every template of the generator expands in `DeTarget::frame`, which binds once per call:
-//   #impl_generics     `<'de: 'a, 'a, T: Bound>`: the item's parameters with `'de` first
-//   #type_generics     `<'a, T>`: the item's arguments, nothing without parameters
+// Every template of the generator expands in `DeTarget::frame`, which binds once per call the
+// placeholders both generators' frames share (gen/quote.hpp: #impl_generics, here
+// `<'de: 'a, 'a, T: Bound>`, #type_generics, #where_clause, #type, #value_path), and its own:
 //   #type_generics_de  `<'de, 'a, T>`
-//   #where_clause      the bounded where clause, nothing when empty
 //   #de                `'de`, or `'static` when a field borrows `'static`
-//   #type              the type path with #type_generics
-//   #value_path        the value path (the `remote` path with turbofish, or the identifier)
 //   #ident             the item's identifier
 //   #visitor           `__Visitor { marker: PRIVATE::PhantomData::<#type>, lifetime: ... }`
 
@@ -20,10 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "gen/code_fragments.hpp"
 #include "internals/ast.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
 

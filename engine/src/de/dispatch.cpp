@@ -1,11 +1,11 @@
 #include <utility>
 
+#include "base/list.hpp"
+#include "base/panic.hpp"
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "internals/attr_types.hpp"
-#include "panic.hpp"
-#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "base/list.hpp"
+#include "base/panic.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
-#include "panic.hpp"
-#include "syntax/list.hpp"
 
 namespace tamro::de {
 

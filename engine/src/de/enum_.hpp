@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "de/de_target.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 
 namespace tamro::de {
 

@@ -1,10 +1,10 @@
 #include <string>
 #include <utility>
 
+#include "base/list.hpp"
+#include "base/panic.hpp"
 #include "de/enum_.hpp"
 #include "gen/quote.hpp"
-#include "panic.hpp"
-#include "syntax/list.hpp"
 
 namespace tamro::de {
 namespace {

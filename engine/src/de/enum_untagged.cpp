@@ -1,11 +1,11 @@
 #include <string>
 #include <utility>
 
+#include "base/list.hpp"
+#include "base/panic.hpp"
 #include "de/enum_.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
-#include "panic.hpp"
-#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {

@@ -4,10 +4,10 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/list.hpp"
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
-#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {

@@ -1,10 +1,10 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/list.hpp"
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
-#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::de {

@@ -1,10 +1,10 @@
 #include <string>
 #include <utility>
 
+#include "base/list.hpp"
 #include "de/de_target.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
-#include "syntax/list.hpp"
 
 namespace tamro::de {
 namespace {

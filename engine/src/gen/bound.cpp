@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "base/list.hpp"
+#include "base/panic.hpp"
 #include "gen/quote.hpp"
 #include "internals/attr_types.hpp"
-#include "panic.hpp"
-#include "syntax/list.hpp"
 #include "syntax/parser.hpp"
 
 namespace tamro::gen {
@@ -52,7 +52,7 @@ class TypeParamUsageFinder {
 
   void scan_field_type(const SyntaxType& type) {
     const SyntaxType& unwrapped = internals::strip_type_groups(type);
-    if (const auto* path = syntax::get_if<syntax::TypePath>(&unwrapped.kind)) {
+    if (const auto* path = tamro::get_if<syntax::TypePath>(&unwrapped.kind)) {
       if (path->path.segments.size() >= 2 &&
           contains(declared_params_, path->path.segments[0].ident)) {
         associated_paths_.push_back(&unwrapped);
@@ -66,7 +66,7 @@ class TypeParamUsageFinder {
 
  private:
   void scan_type(const SyntaxType& type) {
-    syntax::visit([this](const auto& node) { scan(node); }, type.kind);
+    tamro::visit([this](const auto& node) { scan(node); }, type.kind);
   }
 
   void scan(const syntax::TypeArray& node) { scan_type(*node.elem); }
@@ -113,9 +113,9 @@ class TypeParamUsageFinder {
   void scan_arguments(const syntax::PathArguments& arguments) {
     if (const syntax::AngleBracketedArgs* angle = arguments.angle_bracketed()) {
       for (const syntax::GenericArgument& arg : angle->args) {
-        if (const auto* type = syntax::get_if<SyntaxType>(&arg.kind)) {
+        if (const auto* type = tamro::get_if<SyntaxType>(&arg.kind)) {
           scan_type(*type);
-        } else if (const auto* binding = syntax::get_if<syntax::AssocType>(&arg.kind)) {
+        } else if (const auto* binding = tamro::get_if<syntax::AssocType>(&arg.kind)) {
           scan_type(*binding->type);
         }
       }
@@ -287,7 +287,7 @@ SyntaxPath container_type_path(const Container& container) {
 }
 
 SyntaxPath parse_bound_path(std::string_view text) {
-  syntax::Result<SyntaxPath> path = syntax::parse_path(quote(text));
+  Result<SyntaxPath> path = syntax::parse_path(quote(text));
   if (!path) panic("internal error: a generated bound is no path: " + std::string(text));
   return std::move(path).value();
 }

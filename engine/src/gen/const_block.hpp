@@ -4,10 +4,10 @@
 // allowance, the implementation head (a trait implementation, or for a `remote` container an
 // inherent one), and the anonymous const block that imports the framework as `_tamro`.
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "internals/ast.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::gen {

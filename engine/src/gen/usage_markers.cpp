@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "base/list.hpp"
 #include "gen/quote.hpp"
 #include "gen/values.hpp"
 #include "syntax/generics.hpp"
-#include "syntax/list.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::gen {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "syntax/printer.hpp"
 
 namespace tamro::gen {
@@ -59,8 +59,8 @@ namespace {
 Optional<Span> leading_span(const List<syntax::Attribute>& attrs, const syntax::Visibility& vis) {
   if (!attrs.empty()) return attrs.front().pound.span();
   if (vis.group) return vis.group->span;
-  if (const auto* pub = syntax::get_if<syntax::VisPublic>(&vis.kind)) return pub->pub_token.span();
-  if (const auto* pub = syntax::get_if<syntax::VisRestricted>(&vis.kind)) {
+  if (const auto* pub = tamro::get_if<syntax::VisPublic>(&vis.kind)) return pub->pub_token.span();
+  if (const auto* pub = tamro::get_if<syntax::VisRestricted>(&vis.kind)) {
     return pub->pub_token.span();
   }
   return std::nullopt;

@@ -8,13 +8,13 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/choice.hpp"
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "internals/attr_container.hpp"
 #include "internals/attr_field.hpp"
 #include "internals/attr_variant.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/choice.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::internals {
@@ -34,18 +34,18 @@ class FieldMember {
   static FieldMember named(syntax::Identifier ident) { return FieldMember(std::move(ident)); }
   static FieldMember positional(std::size_t index) { return FieldMember(index); }
 
-  bool is_named() const { return syntax::holds_alternative<syntax::Identifier>(member_); }
+  bool is_named() const { return tamro::holds_alternative<syntax::Identifier>(member_); }
   // Only for a named member.
-  const syntax::Identifier& identifier() const { return syntax::get<syntax::Identifier>(member_); }
+  const syntax::Identifier& identifier() const { return tamro::get<syntax::Identifier>(member_); }
   // Only for a positional member.
-  std::size_t index() const { return syntax::get<std::size_t>(member_); }
+  std::size_t index() const { return tamro::get<std::size_t>(member_); }
   syntax::Span span() const { return is_named() ? identifier().span() : syntax::Span::call_site(); }
 
  private:
   explicit FieldMember(syntax::Identifier ident) : member_(std::move(ident)) {}
   explicit FieldMember(std::size_t index) : member_(index) {}
 
-  syntax::Choice<syntax::Identifier, std::size_t> member_;
+  Choice<syntax::Identifier, std::size_t> member_;
 };
 
 struct Field {
@@ -76,13 +76,13 @@ class ContainerBody {
   explicit ContainerBody(Enum body) : body_(std::move(body)) {}
   explicit ContainerBody(Struct body) : body_(std::move(body)) {}
 
-  bool is_enum() const { return syntax::holds_alternative<Enum>(body_); }
-  bool is_struct() const { return syntax::holds_alternative<Struct>(body_); }
+  bool is_enum() const { return tamro::holds_alternative<Enum>(body_); }
+  bool is_struct() const { return tamro::holds_alternative<Struct>(body_); }
   // Null when the body is the other kind.
-  const Enum* as_enum() const { return syntax::get_if<Enum>(&body_); }
-  Enum* as_enum() { return syntax::get_if<Enum>(&body_); }
-  const Struct* as_struct() const { return syntax::get_if<Struct>(&body_); }
-  Struct* as_struct() { return syntax::get_if<Struct>(&body_); }
+  const Enum* as_enum() const { return tamro::get_if<Enum>(&body_); }
+  Enum* as_enum() { return tamro::get_if<Enum>(&body_); }
+  const Struct* as_struct() const { return tamro::get_if<Struct>(&body_); }
+  Struct* as_struct() { return tamro::get_if<Struct>(&body_); }
 
   // The struct's fields in order, or the fields of every variant, variant by variant.
   List<const Field*> every_field() const;
@@ -90,7 +90,7 @@ class ContainerBody {
   bool any_getter() const;
 
  private:
-  syntax::Choice<Enum, Struct> body_;
+  Choice<Enum, Struct> body_;
 };
 
 struct Container {

@@ -107,7 +107,7 @@ ContainerAttrs build_container_attrs(const ErrorCollector& collector, const Pars
 
   for (const syntax::Attribute& attribute : item.attrs) {
     const bool walked = read_tamro_attribute(slots, collector, node, attribute);
-    if (!walked && syntax::holds_alternative<syntax::Absent>(attribute.meta) &&
+    if (!walked && tamro::holds_alternative<Absent>(attribute.meta) &&
         path_is_attribute_word(attribute.path, words::NON_EXHAUSTIVE)) {
       non_exhaustive = true;
     }

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "internals/case.hpp"
 #include "internals/name.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 

@@ -6,13 +6,13 @@
 
 #include <cstddef>
 
+#include "base/optional.hpp"
 #include "internals/attr_container.hpp"
 #include "internals/attr_types.hpp"
 #include "internals/attr_variant.hpp"
 #include "internals/case.hpp"
 #include "internals/name.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 

@@ -108,7 +108,7 @@ Optional<CompileError> read_rules(KeyRead& r, AttrSlot<RenamingRule>& ser,
 }
 
 // `default` bare (the type's default) or `default = "path"`; absent when the path was not read.
-syntax::Result<Optional<FieldDefault>> read_default_value(KeyRead& r) {
+Result<Optional<FieldDefault>> read_default_value(KeyRead& r) {
   if (!item_has_value(r.nested)) return Optional<FieldDefault>(FieldDefault::type_default());
   auto function = string_value_to_expr_path(r.collector, r.key, r.nested);
   if (!function) return function.error();
@@ -117,7 +117,7 @@ syntax::Result<Optional<FieldDefault>> read_default_value(KeyRead& r) {
 }
 
 // `borrow = "'a + 'b"` read into the listed set; absent for a bare `borrow`.
-syntax::Result<Optional<LifetimeSet>> read_borrowed_lifetimes(KeyRead& r) {
+Result<Optional<LifetimeSet>> read_borrowed_lifetimes(KeyRead& r) {
   if (!item_has_value(r.nested)) return Optional<LifetimeSet>();
   auto lifetimes = string_value_to_lifetimes(r.collector, r.nested);
   if (!lifetimes) return lifetimes.error();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/optional.hpp"
 #include "internals/attr_container.hpp"
 #include "internals/attr_slots.hpp"
 #include "internals/attr_types.hpp"
@@ -17,7 +18,6 @@
 #include "internals/case.hpp"
 #include "internals/name.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/choice.hpp"
 #include "internals/ctxt.hpp"
-#include "syntax/choice.hpp"
 #include "syntax/literal.hpp"
 #include "syntax/printer.hpp"
 
@@ -13,7 +13,6 @@ namespace tamro::internals {
 
 using syntax::CompileError;
 using syntax::NestedAttribute;
-using syntax::Result;
 using syntax::StringLiteral;
 
 namespace {
@@ -51,10 +50,10 @@ void store_rename_rules(const ErrorCollector& collector, const syntax::SyntaxPat
                          bool report_unknown) {
     if (!literal) return;
     RenameRuleLookup rule = parse_rename_rule(literal->value);
-    if (const auto* found = syntax::get_if<RenamingRule>(&rule)) {
+    if (const auto* found = tamro::get_if<RenamingRule>(&rule)) {
       slot.store(path, *found);
     } else if (report_unknown) {
-      collector.report_spanned(*literal, syntax::get<UnknownRenamingRule>(rule));
+      collector.report_spanned(*literal, tamro::get<UnknownRenamingRule>(rule));
     }
   };
   store(literals.ser, ser_slot, true);
@@ -104,7 +103,7 @@ bool walk_tamro_attribute(const ErrorCollector& collector, const syntax::Attribu
   Optional<CompileError> error;
   if (list != nullptr && has_invisible_group(list->tokens)) {
     syntax::Attribute flattened = attribute;
-    syntax::MetaList& flat_list = syntax::get<syntax::MetaList>(flattened.meta);
+    syntax::MetaList& flat_list = tamro::get<syntax::MetaList>(flattened.meta);
     flat_list.tokens = syntax::TokenSequence();
     append_without_invisible_groups(list->tokens, flat_list.tokens);
     error = syntax::walk_attribute_args(flattened, callback);

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "internals/attr_container.hpp"
 #include "internals/attr_slots.hpp"
 #include "internals/attr_types.hpp"
@@ -19,8 +21,6 @@
 #include "syntax/ast.hpp"
 #include "syntax/attribute_args.hpp"
 #include "syntax/compile_error.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 
 namespace tamro::internals {
@@ -36,47 +36,49 @@ struct BothSides {
 
 // `= "..."`. A value that is no string literal is reported ("expected tamro ATTR attribute to
 // be a string: `ITEM = \"...\"`") and absent; a suffix is reported and the literal still used.
-syntax::Result<Optional<syntax::StringLiteral>> read_string_value_for_item(
-    const ErrorCollector& collector, AttributeWord attr_name, AttributeWord item_name,
-    syntax::NestedAttribute& item);
-syntax::Result<Optional<syntax::StringLiteral>> read_string_value(const ErrorCollector& collector,
-                                                                  AttributeWord key,
-                                                                  syntax::NestedAttribute& item);
+Result<Optional<syntax::StringLiteral>> read_string_value_for_item(const ErrorCollector& collector,
+                                                                   AttributeWord attr_name,
+                                                                   AttributeWord item_name,
+                                                                   syntax::NestedAttribute& item);
+Result<Optional<syntax::StringLiteral>> read_string_value(const ErrorCollector& collector,
+                                                          AttributeWord key,
+                                                          syntax::NestedAttribute& item);
 
 // The pair forms `key = "..."` (one value for both sides) and
 // `key(serialize = "...", deserialize = "...")` (either side missing or repeated), collected
 // into one slot per side.
-syntax::Result<BothSides<MultiAttrSlot<syntax::StringLiteral>>> read_ser_de_lits(
+Result<BothSides<MultiAttrSlot<syntax::StringLiteral>>> read_ser_de_lits(
     const ErrorCollector& collector, AttributeWord attr_name, syntax::NestedAttribute& item);
-syntax::Result<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(
-    const ErrorCollector& collector, AttributeWord attr_name, syntax::NestedAttribute& item);
+Result<BothSides<MultiAttrSlot<BoundList>>> read_ser_de_predicates(const ErrorCollector& collector,
+                                                                   AttributeWord attr_name,
+                                                                   syntax::NestedAttribute& item);
 
 // One value per side; a repeated side is reported as a duplicate and gives nothing.
-syntax::Result<BothSides<Optional<syntax::StringLiteral>>> read_ser_de_lits_single(
+Result<BothSides<Optional<syntax::StringLiteral>>> read_ser_de_lits_single(
     const ErrorCollector& collector, AttributeWord attr_name, syntax::NestedAttribute& item);
 // `rename` of variants and fields: one serialize value, every deserialize value in order.
-syntax::Result<std::pair<Optional<syntax::StringLiteral>, List<syntax::StringLiteral>>>
-read_rename_values(const ErrorCollector& collector, syntax::NestedAttribute& item);
-syntax::Result<BothSides<Optional<BoundList>>> read_bound_values(const ErrorCollector& collector,
-                                                                 syntax::NestedAttribute& item);
+Result<std::pair<Optional<syntax::StringLiteral>, List<syntax::StringLiteral>>> read_rename_values(
+    const ErrorCollector& collector, syntax::NestedAttribute& item);
+Result<BothSides<Optional<BoundList>>> read_bound_values(const ErrorCollector& collector,
+                                                         syntax::NestedAttribute& item);
 
 // Strings parsed as a whole; a failure to parse is reported on the literal and gives nothing.
-syntax::Result<Optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollector& collector,
-                                                                  AttributeWord key,
-                                                                  syntax::NestedAttribute& item);
-syntax::Result<Optional<syntax::SyntaxPath>> string_value_to_path(const ErrorCollector& collector,
-                                                                  AttributeWord key,
-                                                                  syntax::NestedAttribute& item);
-syntax::Result<Optional<syntax::ExpressionPath>> string_value_to_expr_path(
-    const ErrorCollector& collector, AttributeWord key, syntax::NestedAttribute& item);
+Result<Optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollector& collector,
+                                                          AttributeWord key,
+                                                          syntax::NestedAttribute& item);
+Result<Optional<syntax::SyntaxPath>> string_value_to_path(const ErrorCollector& collector,
+                                                          AttributeWord key,
+                                                          syntax::NestedAttribute& item);
+Result<Optional<syntax::ExpressionPath>> string_value_to_expr_path(const ErrorCollector& collector,
+                                                                   AttributeWord key,
+                                                                   syntax::NestedAttribute& item);
 // Never absent: empty when the string is empty, not a string, or does not parse.
-syntax::Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,
-                                                     AttributeWord attr_name,
-                                                     AttributeWord item_name,
-                                                     syntax::NestedAttribute& item);
+Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,
+                                             AttributeWord attr_name, AttributeWord item_name,
+                                             syntax::NestedAttribute& item);
 // `borrow = "'a + 'b"`, under the key `borrow`. Never absent: empty after a reported problem.
-syntax::Result<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collector,
-                                                      syntax::NestedAttribute& item);
+Result<LifetimeSet> string_value_to_lifetimes(const ErrorCollector& collector,
+                                              syntax::NestedAttribute& item);
 
 // Looks each side's rule up and stores it with `path`; an unknown rule is reported on its
 // literal and stores nothing. In the `key = "..."` form (`single_value_form`) both sides hold

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::internals {

@@ -4,11 +4,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/choice.hpp"
+#include "base/list.hpp"
+#include "base/sorted.hpp"
 #include "internals/ctxt.hpp"
 #include "internals/name.hpp"
-#include "syntax/choice.hpp"
-#include "syntax/list.hpp"
-#include "syntax/sorted.hpp"
 
 namespace tamro::internals {
 
@@ -111,7 +111,7 @@ bool type_borrows_implicitly(const SyntaxType& type) {
 
 // Recursion follows the type's nesting, which the parser bounds.
 void gather_type_lifetimes(const SyntaxType& type, LifetimeSet& out) {
-  syntax::visit(
+  tamro::visit(
       [&](const auto& node) {
         using K = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<K, syntax::TypeArray> ||

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::internals {

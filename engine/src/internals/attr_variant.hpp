@@ -2,13 +2,13 @@
 
 // Variant attributes: the #[tamro(...)] keys of one enum variant.
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "internals/attr_container.hpp"
 #include "internals/attr_types.hpp"
 #include "internals/case.hpp"
 #include "internals/name.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "syntax/choice.hpp"
+#include "base/choice.hpp"
 
 namespace tamro::internals {
 
@@ -54,7 +54,7 @@ struct UnknownRenamingRule {
   std::string message() const;
 };
 
-using RenameRuleLookup = syntax::Choice<RenamingRule, UnknownRenamingRule>;
+using RenameRuleLookup = Choice<RenamingRule, UnknownRenamingRule>;
 
 // Exact, case-sensitive lookup of the eight rule names; anything else is unknown.
 RenameRuleLookup parse_rename_rule(std::string_view text);

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/optional.hpp"
 #include "internals/attr_types.hpp"
 #include "internals/ctxt.hpp"
-#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 namespace {

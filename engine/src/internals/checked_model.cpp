@@ -2,17 +2,17 @@
 
 #include <utility>
 
+#include "base/optional.hpp"
+#include "base/panic.hpp"
 #include "internals/ctxt.hpp"
 #include "internals/receiver.hpp"
-#include "panic.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/optional.hpp"
 
 namespace tamro::internals {
 
-syntax::Result<Container> build_checked_model(
-    syntax::ParsedItem& item, DeriveKind kind, const syntax::Identifier& private_ident,
-    Preconditions preconditions) {
+Result<Container> build_checked_model(syntax::ParsedItem& item, DeriveKind kind,
+                                      const syntax::Identifier& private_ident,
+                                      Preconditions preconditions) {
   substitute_self_type(item);
   ErrorCollector collector = ErrorCollector::start();
   Optional<Container> container = build_container_model(collector, item, kind, private_ident);

@@ -3,8 +3,9 @@
 // The steps both generator entries take before generating anything: rewrite `Self` in the item,
 // build the container model, run the entry's own preconditions, and finish the collector.
 
+#include "base/result.hpp"
 #include "internals/ast.hpp"
-#include "syntax/result.hpp"
+#include "syntax/compile_error.hpp"
 
 namespace tamro::syntax {
 class Identifier;
@@ -21,8 +22,8 @@ using Preconditions = void (*)(const ErrorCollector& collector, const Container&
 
 // The checked model of `item` (rewritten in place), or one error holding every problem found,
 // in report order. The model refers into `item`.
-syntax::Result<Container> build_checked_model(
-    syntax::ParsedItem& item, DeriveKind kind, const syntax::Identifier& private_ident,
-    Preconditions preconditions);
+Result<Container> build_checked_model(syntax::ParsedItem& item, DeriveKind kind,
+                                      const syntax::Identifier& private_ident,
+                                      Preconditions preconditions);
 
 }  // namespace tamro::internals

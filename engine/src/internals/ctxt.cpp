@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "panic.hpp"
+#include "base/panic.hpp"
 
 namespace tamro::internals {
 

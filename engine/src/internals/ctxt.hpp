@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "syntax/compile_error.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
 

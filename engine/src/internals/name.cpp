@@ -1,8 +1,8 @@
 #include "internals/name.hpp"
 
+#include "base/sorted.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/literal.hpp"
-#include "syntax/sorted.hpp"
 
 namespace tamro::internals {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "internals/case.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {

@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
+#include "base/optional.hpp"
+#include "base/panic.hpp"
 #include "internals/respan.hpp"
-#include "panic.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/generics.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
 

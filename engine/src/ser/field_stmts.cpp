@@ -1,8 +1,8 @@
 #include <iterator>
 #include <utility>
 
+#include "base/panic.hpp"
 #include "gen/values.hpp"
-#include "panic.hpp"
 #include "ser/ser_target.hpp"
 #include "syntax/printer.hpp"
 

@@ -1,7 +1,7 @@
 #include <utility>
 
+#include "base/panic.hpp"
 #include "gen/values.hpp"
-#include "panic.hpp"
 #include "ser/ser_target.hpp"
 #include "syntax/printer.hpp"
 
@@ -55,7 +55,7 @@ CodeFragment ser_flatten_variant_body(const StructVariantForm& form, const SerTa
     #[doc(hidden)]
     struct __EnumFlatten #wig #where_clause {
         data: (#(&'__a #types,)*),
-        phantom: PRIVATE::PhantomData<#ty>,
+        phantom: PRIVATE::PhantomData<#type>,
     }
 
     #[automatically_derived]
@@ -79,7 +79,7 @@ CodeFragment ser_flatten_variant_body(const StructVariantForm& form, const SerTa
         #vname,
         &__EnumFlatten {
             data: (#(#members,)*),
-            phantom: PRIVATE::PhantomData::<#ty>,
+            phantom: PRIVATE::PhantomData::<#type>,
         })
   )rs",
                    {{"types", std::move(types)},

@@ -8,7 +8,6 @@
 #include "internals/checked_model.hpp"
 #include "internals/ctxt.hpp"
 #include "internals/private_path.hpp"
-#include "panic.hpp"
 #include "ser/ser_target.hpp"
 #include "syntax/generics.hpp"
 #include "syntax/printer.hpp"
@@ -83,7 +82,7 @@ TokenSequence serialize_method(const Container& container, const SerTarget& targ
                         {{"body", std::move(body)}});
   }
   return target.quote(R"rs(
-    #vis fn serialize<__S>(__self: &#remote #tg, __serializer: __S)
+    #vis fn serialize<__S>(__self: &#remote #type_generics, __serializer: __S)
         -> PRIVATE::Result<__S::Ok, __S::Error>
     where
         __S: _tamro::Serializer,
@@ -127,15 +126,15 @@ SerTarget SerTarget::from_container(const Container& container) {
   target.remote_derive = remote;
 
   const syntax::SplitGenerics split = syntax::split_generics(target.bounded_generics);
-  TokenSequence tg = syntax::to_tokens(split.type_args);
-  TokenSequence ty = syntax::to_tokens(target.type_path);
-  ty.append(tg);
+  TokenSequence type_generics = syntax::to_tokens(split.type_args);
+  TokenSequence type = syntax::to_tokens(target.type_path);
+  type.append(type_generics);
   target.frame_ = gen::base_frame();
-  target.frame_.bind("ig", syntax::to_tokens(split.impl_params));
-  target.frame_.bind("tg", std::move(tg));
+  target.frame_.bind("impl_generics", syntax::to_tokens(split.impl_params));
+  target.frame_.bind("type_generics", std::move(type_generics));
   target.frame_.bind("where_clause", syntax::to_tokens(split.where_clause));
   target.frame_.bind("type_path", syntax::to_tokens(target.type_path));
-  target.frame_.bind("ty", std::move(ty));
+  target.frame_.bind("type", std::move(type));
   target.frame_.bind("value_path", syntax::to_tokens(target.value_path));
   target.frame_.bind("this", syntax::to_tokens(target.self_binding));
   target.frame_.bind("cs", syntax::Span::call_site());
@@ -144,28 +143,10 @@ SerTarget SerTarget::from_container(const Container& container) {
 
 std::string SerTarget::display_name() const { return type_path.segments.back().ident.text().str(); }
 
-gen::CodeFragment ser_container_body(const Container& container, const SerTarget& target) {
-  if (container.attributes.is_transparent()) return ser_transparent_body(container, target);
-  if (const syntax::SyntaxType* into = container.attributes.into_type()) {
-    return ser_into_body(target, *into);
-  }
-  if (const auto* body = container.body.as_enum()) {
-    return ser_enum_body(target, body->variants, container);
-  }
-  const auto& body = *container.body.as_struct();
-  switch (body.shape) {
-    case Shape::Tuple: return ser_tuple_struct_body(target, body.fields, container);
-    case Shape::Newtype: return ser_newtype_struct_body(target, body.fields.front(), container);
-    case Shape::Unit: return ser_unit_struct_body(container);
-    case Shape::Struct: return ser_struct_body(target, body.fields, container);
-  }
-  unreachable();
-}
-
-syntax::Result<TokenSequence> build_serialize_impl(syntax::ParsedItem& item) {
+Result<TokenSequence> build_serialize_impl(syntax::ParsedItem& item) {
   const syntax::Identifier private_ident = internals::private_runtime_ident();
-  syntax::Result<Container> model = internals::build_checked_model(
-      item, internals::DeriveKind::Serialize, private_ident, check_ser_preconditions);
+  Result<Container> model = internals::build_checked_model(item, internals::DeriveKind::Serialize,
+                                                           private_ident, check_ser_preconditions);
   if (!model) return std::move(model).error();
   const Container& container = model.value();
 

@@ -2,7 +2,8 @@
 
 // The entry of the Serialize generator.
 
-#include "syntax/result.hpp"
+#include "base/result.hpp"
+#include "syntax/compile_error.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -13,6 +14,6 @@ namespace tamro::ser {
 
 // Rewrites `Self` in the item in place, builds and checks its model, and returns the generated
 // implementation, or one error holding every problem found, in report order.
-syntax::Result<syntax::TokenSequence> build_serialize_impl(syntax::ParsedItem& item);
+Result<syntax::TokenSequence> build_serialize_impl(syntax::ParsedItem& item);
 
 }  // namespace tamro::ser

@@ -9,22 +9,21 @@
 #include <string>
 #include <string_view>
 
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "gen/code_fragments.hpp"
 #include "internals/ast.hpp"
 #include "syntax/ast.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::ser {
 
 // Built once per derive call, never changed. Besides the record, it holds the frame every
-// template of the call is quoted in; its placeholders:
-//   #ig #tg #where_clause   the impl, type and where views of `bounded_generics`
+// template of the call is quoted in. Its placeholders are those both generators' frames bind
+// (gen/quote.hpp: #impl_generics, #type_generics, #where_clause, #type, #value_path, from
+// `bounded_generics`, `type_path` and `value_path`), and:
 //   #type_path              `type_path`, printed
-//   #ty                     `type_path` followed by its type arguments: `W<T>`
-//   #value_path             `value_path`, printed
 //   #this                   `self`, or `__self` for a `remote` derive
 //   #@cs(...)               a run at the call site, for call-site tokens inside a spanned run
 // and the word PRIVATE for `_tamro::__private229`.
@@ -181,6 +180,9 @@ gen::CodeFragment ser_struct_variant_body(const StructVariantForm& form, const S
                                           const List<internals::Field>& fields,
                                           const internals::SpannedName& name);
 
+gen::CodeFragment ser_external_variant_body(const SerTarget& target,
+                                            const internals::Variant& variant, std::uint32_t index,
+                                            const internals::Container& container);
 gen::CodeFragment ser_internal_variant_body(const SerTarget& target,
                                             const internals::Variant& variant,
                                             const internals::Container& container,

@@ -54,7 +54,7 @@ TokenSequence make_serialize_with_wrapper(const SerTarget& target,
         #[doc(hidden)]
         struct __SerializeWith #wig #where_clause {
             values: (#(&'__a #value_types,)*),
-            phantom: PRIVATE::PhantomData<#ty>,
+            phantom: PRIVATE::PhantomData<#type>,
         }
 
         #[automatically_derived]
@@ -69,7 +69,7 @@ TokenSequence make_serialize_with_wrapper(const SerTarget& target,
 
         __SerializeWith {
             values: (#(#values,)*),
-            phantom: PRIVATE::PhantomData::<#ty>,
+            phantom: PRIVATE::PhantomData::<#type>,
         }
     }
   )rs",

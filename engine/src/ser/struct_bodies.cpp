@@ -3,10 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "base/panic.hpp"
 #include "gen/values.hpp"
-#include "panic.hpp"
 #include "ser/ser_target.hpp"
-#include "syntax/printer.hpp"
 
 namespace tamro::ser {
 
@@ -66,40 +65,6 @@ CodeFragment ser_struct_map_body(const SerTarget& target, const List<Field>& fie
 }
 
 }  // namespace
-
-CodeFragment ser_transparent_body(const Container& container, const SerTarget& target) {
-  const auto* body = container.body.as_struct();
-  if (body == nullptr) unreachable();
-  const Field* field = nullptr;
-  for (const Field& candidate : body->fields) {
-    if (candidate.attributes.is_transparent()) {
-      field = &candidate;
-      break;
-    }
-  }
-  if (field == nullptr) unreachable();
-  TokenSequence path;
-  if (const syntax::ExpressionPath* with = field->attributes.serialize_with_path()) {
-    path = target.quote("#with", {{"with", *with}});
-  } else {
-    path = target.quote("#@field_span(_tamro::Serialize::serialize)",
-                        {{"field_span", gen::span_of(*field->source_field)}});
-  }
-  // The field access of every other body: a packed field is copied out instead of borrowed
-  // unaligned, and a `remote` field is reached through its getter when it has one.
-  return CodeFragment::statement_block(target.quote(
-      "#path(#value, __serializer)",
-      {{"path", std::move(path)}, {"value", field_access_expr(target, *field, field->member)}}));
-}
-
-CodeFragment ser_into_body(const SerTarget& target, const syntax::SyntaxType& into) {
-  return CodeFragment::statement_block(target.quote(R"rs(
-    _tamro::Serialize::serialize(
-        &PRIVATE::Into::<#into>::into(PRIVATE::Clone::clone(#this)),
-        __serializer)
-  )rs",
-                                                    {{"into", into}}));
-}
 
 CodeFragment ser_unit_struct_body(const Container& container) {
   return CodeFragment::expression(

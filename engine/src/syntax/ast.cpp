@@ -1,6 +1,6 @@
 #include "syntax/ast.hpp"
 
-#include "panic.hpp"
+#include "base/panic.hpp"
 #include "syntax/ast_node_members.hpp"
 #include "syntax/literal.hpp"
 

@@ -23,11 +23,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "syntax/arena.hpp"
-#include "syntax/choice.hpp"
-#include "syntax/hot_inline.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
+#include "base/arena.hpp"
+#include "base/choice.hpp"
+#include "base/hot_inline.hpp"
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -84,7 +84,7 @@ struct Delim {
 };
 
 // A copyable owning pointer: the recursion points of the tree. Null only where the member's
-// comment says the node is optional. The node lives on the heap or in an arena (arena.hpp);
+// comment says the node is optional. The node lives on the heap or in an arena (base/arena.hpp);
 // either way the box destroys it, and a copy is made on the heap.
 //
 // It owns a plain pointer rather than a `std::unique_ptr`: `<memory>` would add about half a
@@ -293,11 +293,11 @@ inline constexpr bool is_node_alternative<K, Choice<Ts...>> =
   Node& operator=(Node&& other) noexcept;                                                 \
   template <class K>                                                                      \
   K* as() {                                                                               \
-    return syntax::get_if<K>(&kind);                                                      \
+    return tamro::get_if<K>(&kind);                                                       \
   }                                                                                       \
   template <class K>                                                                      \
   const K* as() const {                                                                   \
-    return syntax::get_if<K>(&kind);                                                      \
+    return tamro::get_if<K>(&kind);                                                       \
   }                                                                                       \
   ~Node()
 
@@ -382,19 +382,19 @@ struct PathArguments {
 
   bool is_none() const { return kind.index() == 0; }
   AngleBracketedArgs* angle_bracketed() {
-    auto* args = syntax::get_if<1>(&kind);
+    auto* args = tamro::get_if<1>(&kind);
     return args != nullptr ? args->get() : nullptr;
   }
   const AngleBracketedArgs* angle_bracketed() const {
-    const auto* args = syntax::get_if<1>(&kind);
+    const auto* args = tamro::get_if<1>(&kind);
     return args != nullptr ? args->get() : nullptr;
   }
   ParenthesizedArgs* parenthesized() {
-    auto* args = syntax::get_if<2>(&kind);
+    auto* args = tamro::get_if<2>(&kind);
     return args != nullptr ? args->get() : nullptr;
   }
   const ParenthesizedArgs* parenthesized() const {
-    const auto* args = syntax::get_if<2>(&kind);
+    const auto* args = tamro::get_if<2>(&kind);
     return args != nullptr ? args->get() : nullptr;
   }
   void set(AngleBracketedArgs args) { kind = Boxed<AngleBracketedArgs>(std::move(args)); }
@@ -469,8 +469,8 @@ struct Attribute {
   Optional<Delim> meta_group;
 
   AttrStyle style() const { return bang ? AttrStyle::Inner : AttrStyle::Outer; }
-  const MetaList* list() const { return syntax::get_if<MetaList>(&meta); }
-  const MetaNameValue* name_value() const { return syntax::get_if<MetaNameValue>(&meta); }
+  const MetaList* list() const { return tamro::get_if<MetaList>(&meta); }
+  const MetaNameValue* name_value() const { return tamro::get_if<MetaNameValue>(&meta); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -495,7 +495,7 @@ struct Visibility {
   // The invisible group a macro's `$vis` arrives in, when it did (possibly empty).
   Optional<Delim> group;
 
-  bool is_inherited() const { return syntax::holds_alternative<VisInherited>(kind); }
+  bool is_inherited() const { return tamro::holds_alternative<VisInherited>(kind); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -539,9 +539,9 @@ struct TypeParamBound {
 
   TAMRO_NODE_SPECIAL_MEMBERS(TypeParamBound);
 
-  TraitBound* trait() { return syntax::get_if<TraitBound>(&kind); }
-  const TraitBound* trait() const { return syntax::get_if<TraitBound>(&kind); }
-  const LifetimeName* lifetime() const { return syntax::get_if<LifetimeName>(&kind); }
+  TraitBound* trait() { return tamro::get_if<TraitBound>(&kind); }
+  const TraitBound* trait() const { return tamro::get_if<TraitBound>(&kind); }
+  const LifetimeName* lifetime() const { return tamro::get_if<LifetimeName>(&kind); }
 };
 
 using Bounds = Punctuated<TypeParamBound, Separator::Plus>;
@@ -680,7 +680,7 @@ struct SyntaxType {
 
   template <class K>
   bool is() const {
-    return syntax::holds_alternative<K>(kind);
+    return tamro::holds_alternative<K>(kind);
   }
 
   // A path type of one identifier segment.
@@ -873,7 +873,7 @@ struct SyntaxExpr {
 
   template <class K>
   bool is() const {
-    return syntax::holds_alternative<K>(kind);
+    return tamro::holds_alternative<K>(kind);
   }
 };
 
@@ -929,8 +929,8 @@ struct BoundPredicate {
 
   TAMRO_NODE_SPECIAL_MEMBERS(BoundPredicate);
 
-  PredicateType* type_predicate() { return syntax::get_if<PredicateType>(&kind); }
-  const PredicateType* type_predicate() const { return syntax::get_if<PredicateType>(&kind); }
+  PredicateType* type_predicate() { return tamro::get_if<PredicateType>(&kind); }
+  const PredicateType* type_predicate() const { return tamro::get_if<PredicateType>(&kind); }
 };
 
 struct WhereClause {
@@ -1013,12 +1013,12 @@ struct ParsedItem {
   Choice<StructBody, EnumBody, UnionBody> body;
 
   ItemKind kind() const { return static_cast<ItemKind>(body.index()); }
-  StructBody* struct_body() { return syntax::get_if<StructBody>(&body); }
-  const StructBody* struct_body() const { return syntax::get_if<StructBody>(&body); }
-  EnumBody* enum_body() { return syntax::get_if<EnumBody>(&body); }
-  const EnumBody* enum_body() const { return syntax::get_if<EnumBody>(&body); }
-  UnionBody* union_body() { return syntax::get_if<UnionBody>(&body); }
-  const UnionBody* union_body() const { return syntax::get_if<UnionBody>(&body); }
+  StructBody* struct_body() { return tamro::get_if<StructBody>(&body); }
+  const StructBody* struct_body() const { return tamro::get_if<StructBody>(&body); }
+  EnumBody* enum_body() { return tamro::get_if<EnumBody>(&body); }
+  const EnumBody* enum_body() const { return tamro::get_if<EnumBody>(&body); }
+  UnionBody* union_body() { return tamro::get_if<UnionBody>(&body); }
+  const UnionBody* union_body() const { return tamro::get_if<UnionBody>(&body); }
 };
 
 // Instantiated in ast.cpp, ast_type_nodes.cpp and ast_expr_nodes.cpp.

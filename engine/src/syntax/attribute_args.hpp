@@ -3,10 +3,10 @@
 // Walking the parenthesised argument list of an attribute, `#[path(item, item = value, ...)]`,
 // one item at a time.
 
+#include "base/function_ref.hpp"
+#include "base/optional.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
-#include "syntax/function_ref.hpp"
-#include "syntax/optional.hpp"
 #include "syntax/parser.hpp"
 
 namespace tamro::syntax {

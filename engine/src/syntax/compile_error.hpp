@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "syntax/list.hpp"
+#include "base/list.hpp"
+#include "base/result.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -42,3 +43,11 @@ CompileError error_spanning(const TokenSequence& tokens, std::string message);
 TokenSequence compile_error_tokens(const CompileError& error);
 
 }  // namespace tamro::syntax
+
+namespace tamro {
+
+// A result fails with a compile error unless its layer says otherwise.
+template <class T, class E = syntax::CompileError>
+class Result;
+
+}  // namespace tamro

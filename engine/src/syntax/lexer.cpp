@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "panic.hpp"
-#include "syntax/hot_inline.hpp"
-#include "syntax/list.hpp"
+#include "base/hot_inline.hpp"
+#include "base/list.hpp"
+#include "base/panic.hpp"
 #include "syntax/literal.hpp"
 #include "syntax/unicode_tables.hpp"
 

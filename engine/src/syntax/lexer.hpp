@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "syntax/result.hpp"
+#include "base/result.hpp"
 #include "syntax/token_buffer.hpp"
 #include "syntax/tokens.hpp"
 

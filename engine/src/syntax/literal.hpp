@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "syntax/optional.hpp"
+#include "base/optional.hpp"
 
 namespace tamro::syntax {
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "syntax/optional.hpp"
+#include "base/optional.hpp"
 #include "syntax/parser.hpp"
 
 // Evaluates a Result into `var`, returning its error from the enclosing function.

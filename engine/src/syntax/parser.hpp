@@ -15,12 +15,12 @@
 #include <string_view>
 #include <utility>
 
-#include "panic.hpp"
+#include "base/list.hpp"
+#include "base/optional.hpp"
+#include "base/panic.hpp"
+#include "base/result.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/compile_error.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
-#include "syntax/result.hpp"
 #include "syntax/token_buffer.hpp"
 #include "syntax/tokens.hpp"
 

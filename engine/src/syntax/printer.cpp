@@ -178,7 +178,7 @@ struct ExprPrinter {
   void operator()(const ExprField& e) {
     to_tokens(*e.base, out);
     to_tokens(e.dot, out);
-    syntax::visit([&](const auto& member) { to_tokens(member, out); }, e.member);
+    tamro::visit([&](const auto& member) { to_tokens(member, out); }, e.member);
   }
   void operator()(const ExprGroup& e) { group(e.group, to_tokens(*e.expr), out); }
   void operator()(const ExprIndex& e) {
@@ -300,7 +300,7 @@ void to_tokens(const GenericArgument& node, TokenSequence& out) {
       to_tokens(a.bounds, out);
     }
   };
-  syntax::visit(Printer{out}, node.kind);
+  tamro::visit(Printer{out}, node.kind);
 }
 
 void to_tokens(const ReturnType& node, TokenSequence& out) {
@@ -348,9 +348,9 @@ void to_tokens(const Visibility& node, TokenSequence& out) {
     group(*node.group, to_tokens(bare), out);
     return;
   }
-  if (const auto* pub = syntax::get_if<VisPublic>(&node.kind)) {
+  if (const auto* pub = tamro::get_if<VisPublic>(&node.kind)) {
     to_tokens(pub->pub_token, out);
-  } else if (const auto* restricted = syntax::get_if<VisRestricted>(&node.kind)) {
+  } else if (const auto* restricted = tamro::get_if<VisRestricted>(&node.kind)) {
     to_tokens(restricted->pub_token, out);
     TokenSequence inner;
     optional_node(restricted->in_token, inner);
@@ -360,18 +360,18 @@ void to_tokens(const Visibility& node, TokenSequence& out) {
 }
 
 void to_tokens(const SyntaxType& node, TokenSequence& out) {
-  syntax::visit(TypePrinter{out}, node.kind);
+  tamro::visit(TypePrinter{out}, node.kind);
 }
 void to_tokens(const SyntaxExpr& node, TokenSequence& out) {
-  syntax::visit(ExprPrinter{out}, node.kind);
+  tamro::visit(ExprPrinter{out}, node.kind);
 }
 
 void to_tokens(const TypeParamBound& node, TokenSequence& out) {
-  if (const auto* trait = syntax::get_if<TraitBound>(&node.kind)) {
+  if (const auto* trait = tamro::get_if<TraitBound>(&node.kind)) {
     to_tokens(*trait, out);
-  } else if (const auto* lifetime = syntax::get_if<LifetimeName>(&node.kind)) {
+  } else if (const auto* lifetime = tamro::get_if<LifetimeName>(&node.kind)) {
     to_tokens(*lifetime, out);
-  } else if (const auto* capture = syntax::get_if<PreciseCapture>(&node.kind)) {
+  } else if (const auto* capture = tamro::get_if<PreciseCapture>(&node.kind)) {
     to_tokens(capture->use_token, out);
     to_tokens(capture->lt, out);
     out.append(capture->args);
@@ -437,7 +437,7 @@ void to_tokens(const ConstParam& node, TokenSequence& out) {
 }
 
 void to_tokens(const GenericParam& node, TokenSequence& out) {
-  syntax::visit([&](const auto& param) { to_tokens(param, out); }, node.kind);
+  tamro::visit([&](const auto& param) { to_tokens(param, out); }, node.kind);
 }
 
 void to_tokens(const GenericParams& node, TokenSequence& out) {
@@ -456,12 +456,12 @@ void to_tokens(const GenericParams& node, TokenSequence& out) {
 }
 
 void to_tokens(const BoundPredicate& node, TokenSequence& out) {
-  if (const auto* ty = syntax::get_if<PredicateType>(&node.kind)) {
+  if (const auto* ty = tamro::get_if<PredicateType>(&node.kind)) {
     optional_node(ty->lifetimes, out);
     to_tokens(ty->bounded_type, out);
     to_tokens(ty->colon, out);
     to_tokens(ty->bounds, out);
-  } else if (const auto* lt = syntax::get_if<PredicateLifetime>(&node.kind)) {
+  } else if (const auto* lt = tamro::get_if<PredicateLifetime>(&node.kind)) {
     to_tokens(lt->lifetime, out);
     to_tokens(lt->colon, out);
     to_tokens(lt->bounds, out);

@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "panic.hpp"
+#include "base/panic.hpp"
 #include "syntax/lexer.hpp"
 #include "syntax/literal.hpp"
 
@@ -217,14 +217,14 @@ class QuoteExpander {
   Value& value(std::size_t a) const { return args_[a].value.value_; }
 
   static bool is_list(const Value& v) {
-    return syntax::holds_alternative<const List<TokenSequence>*>(v) ||
-           syntax::holds_alternative<List<TokenSequence>>(v) ||
-           syntax::holds_alternative<const List<Identifier>*>(v) ||
-           syntax::holds_alternative<List<Identifier>>(v);
+    return tamro::holds_alternative<const List<TokenSequence>*>(v) ||
+           tamro::holds_alternative<List<TokenSequence>>(v) ||
+           tamro::holds_alternative<const List<Identifier>*>(v) ||
+           tamro::holds_alternative<List<Identifier>>(v);
   }
 
   static std::size_t list_size(const Value& v) {
-    return syntax::visit(
+    return tamro::visit(
         [](const auto& x) -> std::size_t {
           using X = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<X, const List<TokenSequence>*> ||
@@ -248,7 +248,7 @@ class QuoteExpander {
       if (span == nullptr) fail("`#@" + std::string(name) + "` names no span");
       return *span;
     }
-    const Span* span = syntax::get_if<Span>(&value(a));
+    const Span* span = tamro::get_if<Span>(&value(a));
     if (span == nullptr) fail("`#@" + std::string(name) + "` names no span");
     return *span;
   }
@@ -268,7 +268,7 @@ class QuoteExpander {
             if (is_list(value(a)) && !in_repetition) {
               fail("list `#" + next.text.str() + "` used outside a repetition `#(...)*`");
             }
-            if (syntax::holds_alternative<Span>(value(a))) {
+            if (tamro::holds_alternative<Span>(value(a))) {
               fail("span `#" + next.text.str() + "` used as a value");
             }
             ++uses_[a];
@@ -443,7 +443,7 @@ class QuoteExpander {
     // An owned value used exactly once, outside any repetition, is moved; list elements of an
     // owned list used once are moved too, each being written once.
     const bool once = uses_[a] == 1;
-    syntax::visit(
+    tamro::visit(
         [&](auto& x) {
           using X = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<X, QuoteArg::Nothing> || std::is_same_v<X, Span>) {

@@ -40,9 +40,9 @@
 #include <string_view>
 #include <utility>
 
-#include "syntax/choice.hpp"
-#include "syntax/list.hpp"
-#include "syntax/optional.hpp"
+#include "base/choice.hpp"
+#include "base/list.hpp"
+#include "base/optional.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {
@@ -76,7 +76,7 @@ class QuoteArg {
   template <class Node>
   requires requires(const Node& node, TokenSequence& out) { to_tokens(node, out); }
   QuoteArg(const Node& node) : QuoteArg(TokenSequence()) {
-    to_tokens(node, syntax::get<TokenSequence>(value_));
+    to_tokens(node, tamro::get<TokenSequence>(value_));
   }
   // Only for `#@name(...)` runs.
   QuoteArg(Span span);
@@ -97,10 +97,9 @@ class QuoteArg {
   struct Text {
     std::string_view text;
   };
-  using Value =
-      syntax::Choice<Nothing, const TokenSequence*, TokenSequence, const TokenTree*, TokenTree,
-                     const Identifier*, Identifier, Text, bool, Span, const List<TokenSequence>*,
-                     List<TokenSequence>, const List<Identifier>*, List<Identifier>>;
+  using Value = Choice<Nothing, const TokenSequence*, TokenSequence, const TokenTree*, TokenTree,
+                       const Identifier*, Identifier, Text, bool, Span, const List<TokenSequence>*,
+                       List<TokenSequence>, const List<Identifier>*, List<Identifier>>;
   // Arguments arrive in an initializer list, whose elements are const; owned values are still
   // ours to move out of.
   mutable Value value_;

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "syntax/hot_inline.hpp"
-#include "syntax/list.hpp"
+#include "base/hot_inline.hpp"
+#include "base/list.hpp"
 #include "syntax/tokens.hpp"
 
 namespace tamro::syntax {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "syntax/arena.hpp"
-#include "syntax/hot_inline.hpp"
-#include "syntax/list.hpp"
+#include "base/arena.hpp"
+#include "base/hot_inline.hpp"
+#include "base/list.hpp"
 
 namespace tamro::syntax {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "syntax/sorted.hpp"
+#include "base/sorted.hpp"
 
 namespace tamro::syntax {
 

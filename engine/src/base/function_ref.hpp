@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace tamro::syntax {
+namespace tamro {
 
 template <class Signature>
 class FunctionRef;
@@ -35,4 +35,4 @@ class FunctionRef<R(Args...)> {
   R (*call_)(void*, Args...);
 };
 
-}  // namespace tamro::syntax
+}  // namespace tamro

@@ -3,18 +3,18 @@
 // The engine's one result spelling: a value, or the error that took its place. Parsing rules,
 // the lexer and the generator entries all return it; the error is a `CompileError` unless a
 // layer says otherwise (the lexer's errors are byte offsets, turned into compile errors by
-// whoever knows the span).
+// whoever knows the span). That default is declared beside `CompileError`, in
+// syntax/compile_error.hpp, so that the base knows nothing of the syntax layer.
 
 #include <new>
 #include <type_traits>
 #include <utility>
 
-#include "panic.hpp"
-#include "syntax/compile_error.hpp"
+#include "base/panic.hpp"
 
-namespace tamro::syntax {
+namespace tamro {
 
-template <class T, class E = CompileError>
+template <class T, class E>
 class [[nodiscard]] Result {
  public:
   // A pair rather than one by-value parameter, which would move every parsed node once more on
@@ -115,4 +115,4 @@ class [[nodiscard]] Result {
   bool ok_;
 };
 
-}  // namespace tamro::syntax
+}  // namespace tamro

@@ -11,9 +11,9 @@
 
 #include <cstddef>
 
-#include "syntax/hot_inline.hpp"
+#include "base/hot_inline.hpp"
 
-namespace tamro::syntax {
+namespace tamro {
 
 class Arena {
  public:
@@ -66,4 +66,4 @@ class ArenaOwner {
   Arena* arena_ = nullptr;
 };
 
-}  // namespace tamro::syntax
+}  // namespace tamro

@@ -1,9 +1,9 @@
-#include "syntax/arena.hpp"
+#include "base/arena.hpp"
 
 #include <cstdint>
 
 
-namespace tamro::syntax {
+namespace tamro {
 
 namespace {
 
@@ -94,4 +94,4 @@ Arena* ArenaOwner::get() {
   return arena_;
 }
 
-}  // namespace tamro::syntax
+}  // namespace tamro

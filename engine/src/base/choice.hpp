@@ -17,9 +17,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "panic.hpp"
+#include "base/panic.hpp"
 
-namespace tamro::syntax {
+namespace tamro {
 
 // The alternative that holds nothing.
 struct Absent {
@@ -267,4 +267,4 @@ decltype(auto) visit(F&& f, const Choice<Ts...>& choice) {
   return calls[choice.index()](f, choice.storage());
 }
 
-}  // namespace tamro::syntax
+}  // namespace tamro

@@ -1,11 +1,11 @@
-#include "syntax/list.hpp"
+#include "base/list.hpp"
 
 #include <string>
 
-#include "panic.hpp"
+#include "base/panic.hpp"
 
-namespace tamro::syntax {
+namespace tamro {
 
 void list_fault(const char* what) { panic(std::string("internal error: ") + what); }
 
-}  // namespace tamro::syntax
+}  // namespace tamro

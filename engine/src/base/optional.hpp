@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "syntax/hot_inline.hpp"
+#include "base/hot_inline.hpp"
 
 namespace tamro {
 

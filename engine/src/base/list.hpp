@@ -1,6 +1,13 @@
 #pragma once
 
 // `List<T>`, the engine's vector (see below).
+//
+// base/ holds the engine's own containers and primitives (this list, `Choice`, `Optional`,
+// `Result`, the arena, `FunctionRef`, `TAMRO_HOT_INLINE`, the sorted-range search, the panic):
+// nothing in it knows Rust syntax, and it includes only the standard library. They live in the
+// root namespace `tamro`, in which every other folder's namespace nests (`tamro::syntax`,
+// `tamro::internals`, `tamro::ser`, `tamro::de`, `tamro::bridge`), so every layer names them
+// unqualified.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,18 +15,14 @@
 #include <new>
 #include <type_traits>
 
-#include "syntax/arena.hpp"
-#include "syntax/hot_inline.hpp"
+#include "base/arena.hpp"
+#include "base/hot_inline.hpp"
 
-namespace tamro::syntax {
+namespace tamro {
 
 // Panics with `what`, a broken use of a list (its length is kept in 32 bits, which no
 // derive input comes near).
 [[noreturn]] void list_fault(const char* what);
-
-}  // namespace tamro::syntax
-
-namespace tamro {
 
 // The engine's vector: the lists of the syntax tree, of token sequences and of everything else.
 // A list of the tree takes its storage from the arena it names; any other list, and every copy,
@@ -42,7 +45,7 @@ class List {
   using const_iterator = const T*;
 
   List() = default;
-  explicit List(syntax::Arena* arena) : arena_(arena) {}
+  explicit List(Arena* arena) : arena_(arena) {}
   List(const List& other) : List() { append_copies(other); }
   List(std::initializer_list<T> items) : List() {
     reserve(items.size());
@@ -75,7 +78,7 @@ class List {
   TAMRO_HOT_INLINE std::size_t size() const { return size_; }
   TAMRO_HOT_INLINE bool empty() const { return size_ == 0; }
   TAMRO_HOT_INLINE std::size_t capacity() const { return capacity_; }
-  TAMRO_HOT_INLINE syntax::Arena* arena() const { return arena_; }
+  TAMRO_HOT_INLINE Arena* arena() const { return arena_; }
   TAMRO_HOT_INLINE T* data() { return data_; }
   TAMRO_HOT_INLINE const T* data() const { return data_; }
   TAMRO_HOT_INLINE T* begin() { return data_; }
@@ -86,7 +89,7 @@ class List {
   TAMRO_HOT_INLINE const T& operator[](std::size_t i) const { return data_[i]; }
   // Checked: for tests.
   const T& at(std::size_t i) const {
-    if (i >= size_) syntax::list_fault("a list indexed past its end");
+    if (i >= size_) list_fault("a list indexed past its end");
     return data_[i];
   }
   T& front() { return data_[0]; }
@@ -178,7 +181,7 @@ class List {
     n = capacity_;
     capacity_ = other.capacity_;
     other.capacity_ = n;
-    syntax::Arena* arena = arena_;
+    Arena* arena = arena_;
     arena_ = other.arena_;
     other.arena_ = arena;
   }
@@ -193,7 +196,7 @@ class List {
 
  private:
   T* allocate(std::size_t count) {
-    if (count > UINT32_MAX) syntax::list_fault("a list of more than 2^32 items");
+    if (count > UINT32_MAX) list_fault("a list of more than 2^32 items");
     if (arena_ != nullptr) return static_cast<T*>(arena_->allocate(count * sizeof(T), alignof(T)));
     return static_cast<T*>(::operator new(count * sizeof(T)));
   }
@@ -258,7 +261,7 @@ class List {
   T* data_ = nullptr;
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = 0;
-  syntax::Arena* arena_ = nullptr;
+  Arena* arena_ = nullptr;
 };
 
 }  // namespace tamro

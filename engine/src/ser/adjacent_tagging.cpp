@@ -1,7 +1,7 @@
 #include <utility>
 
+#include "base/panic.hpp"
 #include "gen/values.hpp"
-#include "panic.hpp"
 #include "ser/ser_target.hpp"
 #include "syntax/printer.hpp"
 
@@ -84,7 +84,7 @@ CodeFragment ser_adjacent_variant_body(const SerTarget& target, const Variant& v
     #[doc(hidden)]
     struct __AdjacentlyTagged #wig #where_clause {
         data: (#(&'__a #types,)*),
-        phantom: PRIVATE::PhantomData<#ty>,
+        phantom: PRIVATE::PhantomData<#type>,
     }
 
     #[automatically_derived]
@@ -106,7 +106,7 @@ CodeFragment ser_adjacent_variant_body(const SerTarget& target, const Variant& v
         #content,
         &__AdjacentlyTagged {
             data: (#(#bindings,)*),
-            phantom: PRIVATE::PhantomData::<#ty>,
+            phantom: PRIVATE::PhantomData::<#type>,
         })?;
     _tamro::ser::SerializeStruct::end(__struct)
   )rs",
