@@ -46,15 +46,21 @@ borrowing!('a, 'h, "'a");
 pub struct Arr<const N: usize>(pub [u8; N]);
 
 macro_rules! const_values {
-    ($l:literal, $e:expr, $b:block, $sum:expr) => {
+    ($l:literal, $e:expr, $b:block, $sum:expr, $n:ty) => {
         #[derive(tamro_derive::Serialize, tamro_derive::Deserialize, Debug, PartialEq)]
-        pub struct Lengths<const A: usize = $l, const B: usize = $e, const C: usize = $b> {
+        pub struct Lengths<const A: $n = $l, const B: usize = $e, const C: usize = $b> {
             pub lit: Arr<$l>,
             pub expr: Arr<$e>,
             pub block: Arr<$b>,
             pub array: [u8; $sum],
             pub block_length: [u8; $b],
             pub defaults: (Arr<A>, Arr<B>, Arr<C>),
+        }
+
+        #[derive(tamro_derive::Serialize, tamro_derive::Deserialize, Debug, PartialEq)]
+        pub enum Shapes {
+            Tuple(Arr<$b>, [u8; $b]),
+            Named { x: Arr<$l> },
         }
 
         #[derive(tamro_derive::Serialize, tamro_derive::Deserialize, Debug, PartialEq)]
@@ -66,7 +72,7 @@ macro_rules! const_values {
     };
 }
 
-const_values!(1, 2, { 3 }, 1 + 1);
+const_values!(1, 2, { 3 }, 1 + 1, usize);
 
 // --- types, paths, visibility, identifiers and patterns ---
 
@@ -173,11 +179,7 @@ where
     if written != tokens {
         return Err(format!("serialized {written:?}, expected {tokens:?}"));
     }
-    let read: T = from_tokens(tokens).map_err(|e| format!("deserializing failed: {e:?}"))?;
-    if &read != value {
-        return Err(format!("deserialized {read:?}, expected {value:?}"));
-    }
-    Ok(())
+    read_back(value, tokens)
 }
 
 fn read_back<'de, T>(value: &T, tokens: &'de [Token]) -> Result<(), String>
@@ -253,6 +255,21 @@ fn items_written_from_macro_fragments_round_trip() {
     lengths.extend(arr::<2>(5));
     lengths.extend(arr::<3>(6));
     lengths.extend([Token::TupleEnd, StructEnd]);
+    let mut shapes = vec![Token::TupleVariant {
+        name: "Shapes",
+        index: 0,
+        variant: "Tuple",
+        len: 2,
+    }];
+    shapes.extend(arr::<3>(3));
+    shapes.extend([
+        Token::Tuple { len: 3 },
+        U8(4),
+        U8(4),
+        U8(4),
+        Token::TupleEnd,
+    ]);
+    shapes.push(Token::TupleVariantEnd);
     let typed = [
         Token::Struct {
             name: "Typed",
@@ -347,6 +364,10 @@ fn items_written_from_macro_fragments_round_trip() {
                 },
                 &lengths,
             ),
+        ),
+        (
+            "a block in a variant's types",
+            round_trip(&Shapes::Tuple(Arr([3; 3]), [4; 3]), &shapes),
         ),
         (
             "discriminants",
