@@ -7,6 +7,8 @@
 
 #include "gen/quote.hpp"
 #include "model_fixture.hpp"
+#include "syntax/parser.hpp"
+#include "syntax_fixture.hpp"
 
 namespace tamro::gen {
 namespace {
@@ -54,6 +56,34 @@ TEST(DeprecationAllowance, deprecated_or_allowed_on_the_item_or_a_variant) {
     EXPECT_EQ(allowance.has_value(), c.allowed) << c.source;
     if (allowance) {
       EXPECT_EQ(compact(*allowance), "#[allow(deprecated)]");
+    }
+  }
+}
+
+TEST(InvisibleBlockAllowance, a_macro_block_as_a_const_argument_or_length) {
+  struct Case {
+    const char* source;  // `«...»` an invisible group
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"struct S(Arr<«{ 2 }»>);", true},
+      {"struct S { a: Vec<[u8; «{ 2 }»]> }", true},
+      {"enum E { A(Option<Arr<««{ 2 }»»>>) }", true},
+      {"struct S<T: Tr<«{ 2 }»>>(T);", true},
+      {"struct S<T>(T) where T: Tr<N = «{ 2 }»>;", true},
+      {"struct S(Box<dyn Fn(Arr<«{ 2 }»>)>);", true},
+      {"struct S(Arr<{ 2 }>, [u8; { 2 }]);", false},
+      {"struct S(Arr<«2»>, [u8; «2»], «u8»);", false},
+      {"struct S<const N: usize = «{ 2 }»>;", false},
+      {"enum E { A = «{ 2 }» }", false},
+  };
+  for (const Case& c : cases) {
+    syntax::Result<syntax::ParsedItem> item = syntax::parse_item(testing::macro_tokens(c.source));
+    ASSERT_TRUE(item.ok()) << c.source;
+    const tamro::Optional<syntax::TokenSequence> allowance = invisible_block_allowance(*item);
+    EXPECT_EQ(allowance.has_value(), c.allowed) << c.source;
+    if (allowance) {
+      EXPECT_EQ(compact(*allowance), "#[allow(unused_braces)]");
     }
   }
 }

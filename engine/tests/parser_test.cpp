@@ -426,6 +426,72 @@ TEST(ParserItem, invisible_groups_from_macro_fragments_parse_and_print_back) {
   EXPECT_EQ(first_difference(tokens, to_tokens(*taken)), "");
 }
 
+// Every fragment kind a `macro_rules!` macro hands over in an invisible group (`«...»`), in the
+// places of an item where the language takes it: each item parses and prints back token for
+// token, its groups and spans included.
+TEST(ParserItem, macro_fragments_in_every_place_parse_and_print_back) {
+  const char* const items[] = {
+      "struct S<«'a»>(&«'a» str);",
+      "struct S<'b: «'a» + 'c, T: «'a» + X> where «'a»: 'b, T: «'a», for<«'h»> &«'h» T: X;",
+      "struct S(Cow<«'a», str>, Box<dyn X + «'a»>, fn(&«'a» u8), &«'a» mut «u8»);",
+      "struct S<const A: usize = «1», const B: usize = «{ 2 }», const C: i8 = -«3»>;",
+      "struct S(Arr<«1»>, Arr<«{ 2 }»>, Arr<-«3»>, Arr<«N»>, Arr<««4»»>, [u8; «5»], [u8; «{ 6 "
+      "}»]);",
+      "struct S(It<Item = «u8»>, It<N = «7»>);",
+      "struct S<T: ?«Sized» + for<'x> «a::Tr» + «Send»> where T: «a::Tr», «Vec<T>»: X;",
+      "struct S(<u8 as «a::Tr»>::A, <«u8» as ::a::Tr>::A, «a::B», fn(«_»: u8, «x»: «u8») -> «u8»);",
+      "struct S(pub(in «crate::m») u8, «pub» u8, «» u8);",
+      "enum E { A = «1», B = «{ 2 }», C = «1 + 1» }",
+      "#[«tamro(rename = «\"x\"»)»] #[doc = «\"d\"»] struct S { #[tamro(default = «\"f\"»)] a: u8 "
+      "}",
+  };
+  for (const char* source : items) {
+    const TokenSequence tokens = tamro::testing::macro_tokens(source);
+    Result<ParsedItem> item = parse_item(tokens);
+    ASSERT_TRUE(item.ok()) << source << ": " << item.error().messages()[0].text;
+    EXPECT_EQ(first_difference(tokens, to_tokens(*item)), "") << source;
+  }
+}
+
+// What the front end and the generators look at: a grouped lifetime is a lifetime (`Cow<$lt,
+// ..>` borrows it), a grouped literal or block a const argument, a grouped path a type.
+TEST(ParserItem, macro_fragments_take_the_kind_of_their_contents) {
+  const TokenSequence tokens = tamro::testing::macro_tokens(
+      "struct S<«'a»>(Cow<«'a», str>, &«'a» str, Arr<«1»>, Arr<«{ 2 }»>, Arr<«N»>);");
+  Result<ParsedItem> item = parse_item(tokens);
+  ASSERT_TRUE(item.ok()) << item.error().messages()[0].text;
+  const LifetimeParam* param = item->generics.params[0].as<LifetimeParam>();
+  ASSERT_NE(param, nullptr);
+  EXPECT_EQ(param->lifetime.text(), "'a");
+  EXPECT_TRUE(param->lifetime.group.has_value());
+  const auto& fields = item->struct_body()->fields.fields;
+  const auto first_arg = [&](std::size_t field) -> const GenericArgument& {
+    return fields[field].type.as<TypePath>()->path.segments[0].arguments.angle_bracketed()->args[0];
+  };
+  EXPECT_NE(first_arg(0).as<LifetimeName>(), nullptr);
+  const TypeReference* reference = fields[1].type.as<TypeReference>();
+  ASSERT_NE(reference, nullptr);
+  ASSERT_TRUE(reference->lifetime.has_value());
+  EXPECT_TRUE(reference->elem->is<TypePath>());
+  EXPECT_NE(first_arg(2).as<ConstArg>(), nullptr);
+  EXPECT_NE(first_arg(3).as<ConstArg>(), nullptr);
+  const SyntaxType* path_arg = first_arg(4).as<SyntaxType>();
+  ASSERT_NE(path_arg, nullptr);
+  EXPECT_TRUE(path_arg->is<TypeGroup>());
+}
+
+// An invisible group is read through only where it holds the whole fragment.
+TEST(ParserItem, invisible_groups_with_more_than_a_fragment_are_rejected) {
+  const char* const items[] = {
+      "struct S<«'a 'b»>;",
+      "struct S<T: ?«Sized Send»>(T);",
+      "struct S(pub(in «crate::m u8»));",
+  };
+  for (const char* source : items) {
+    EXPECT_FALSE(parse_item(tamro::testing::macro_tokens(source)).ok()) << source;
+  }
+}
+
 TEST(ParserTypes, joint_double_ampersand_is_two_references) {
   const TokenSequence tokens = numbered_tokens("&&'a mut T");
   ASSERT_EQ(tokens[0].spacing, Spacing::Joint);

@@ -93,7 +93,7 @@ TEST(PrinterEdits, appended_predicates_get_a_where_clause_and_call_site_commas) 
   Result<SyntaxPath> bound = parse_path(numbered_tokens("_tamro::Serialize"));
   ASSERT_TRUE(bound.ok());
   Bounds bounds;
-  bounds.push(TypeParamBound{TraitBound{std::nullopt, std::nullopt, {}, *bound}});
+  bounds.push(TypeParamBound{TraitBound{std::nullopt, std::nullopt, {}, *bound, std::nullopt}});
   generics.make_where_clause().predicates.push(BoundPredicate{PredicateType{
       std::nullopt, SyntaxType::from_ident(Identifier("T", Span(77))), Punct::make(":"), bounds}});
   EXPECT_EQ(printed(*generics.where_clause), text_of("where T: Copy, T: _tamro::Serialize"));

@@ -11,6 +11,7 @@
 #include "syntax/lexer.hpp"
 #include "syntax/parser.hpp"
 #include "syntax/printer.hpp"
+#include "syntax_fixture.hpp"
 
 namespace tamro::internals {
 namespace {
@@ -72,6 +73,29 @@ TEST(SubstituteSelfType, rewrites_self_in_field_types) {
     substitute_self_type(item);
     std::vector<std::string> got;
     for (const SyntaxField* field : fields_of(item)) got.push_back(compact(to_tokens(field->type)));
+    EXPECT_EQ(got, c.field_types) << c.source;
+  }
+}
+
+// The fragments a `macro_rules!` macro hands over in invisible groups (`«...»`) are rewritten
+// inside their groups, which stay.
+TEST(SubstituteSelfType, rewrites_self_inside_macro_fragments) {
+  const std::vector<FieldTypeCase> cases = {
+      {"struct S { f: «Option<Self>» }", {"«Option<S>»"}},
+      {"struct S { f: [u8; «Self::LEN»], g: [u8; ««Self::LEN» + 1»] }",
+       {"[u8;«<S>::LEN»]", "[u8;««<S>::LEN»+1»]"}},
+      {"struct S<'a> { f: &«'a» Self }", {"&«'a»S<'a>"}},
+  };
+  for (const FieldTypeCase& c : cases) {
+    Result<ParsedItem> item = parse_item(tamro::testing::macro_tokens(c.source));
+    ASSERT_TRUE(item.ok()) << c.source;
+    substitute_self_type(*item);
+    std::vector<std::string> got;
+    for (const SyntaxField* field : fields_of(*item)) {
+      std::string text = tamro::testing::text_with_groups(to_tokens(field->type));
+      std::erase(text, ' ');
+      got.push_back(text);
+    }
     EXPECT_EQ(got, c.field_types) << c.source;
   }
 }

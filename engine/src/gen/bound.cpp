@@ -55,7 +55,8 @@ class TypeParamUsageFinder {
     if (const auto* path = tamro::get_if<syntax::TypePath>(&unwrapped.kind)) {
       if (path->path.segments.size() >= 2 &&
           contains(declared_params_, path->path.segments[0].ident)) {
-        associated_paths_.push_back(&unwrapped);
+        // Bounded as written, in the invisible group a macro's `$ty` arrived in.
+        associated_paths_.push_back(&type);
       }
     }
     scan_type(type);

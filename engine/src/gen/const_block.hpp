@@ -24,6 +24,12 @@ Optional<syntax::TokenSequence> deprecation_allowance(const syntax::ParsedItem& 
 bool item_mentions_deprecated(const syntax::ParsedItem& item);
 bool attributes_mention_deprecated(const List<syntax::Attribute>& attributes);
 
+// `#[allow(unused_braces)]` when a field type or a bound of the item holds a macro's `$block` as
+// a const argument or an array length; nothing otherwise. The compiler reads past the invisible
+// group the block comes back in, and would find braces around a plain value that the user's own
+// item, read with the group, did not show it.
+Optional<syntax::TokenSequence> invisible_block_allowance(const syntax::ParsedItem& item);
+
 // What an entry hands to the shared last steps: the three views of its impl generics, printed,
 // and the trait it implements (used only without `remote`).
 struct ImplHead {

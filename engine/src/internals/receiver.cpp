@@ -193,6 +193,8 @@ class SelfTypeSubstituter {
       rewrite_expression(*index->index);
     } else if (ExprParen* paren = expr.as<ExprParen>()) {
       rewrite_expression(*paren->expr);
+    } else if (ExprGroup* group = expr.as<ExprGroup>()) {
+      rewrite_expression(*group->expr);
     } else if (ExpressionPath* path = expr.as<ExpressionPath>()) {
       rewrite_value_path(*path);
     } else if (ExprUnary* unary = expr.as<ExprUnary>()) {

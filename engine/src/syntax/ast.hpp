@@ -305,9 +305,12 @@ inline constexpr bool is_node_alternative<K, Choice<Ts...>> =
 // Literals and lifetimes
 
 // A lifetime: the apostrophe and the identifier after it. `text()` is written with the
-// apostrophe ("'de"); lifetimes compare and order by that text, spans ignored.
+// apostrophe ("'de"); lifetimes compare and order by that text, spans and group ignored.
 struct LifetimeName {
   Span apostrophe;
+  // The invisible group a macro's `$lifetime` arrives in, when it did: printed around the
+  // lifetime again wherever it goes.
+  Optional<Span> group;
   Identifier ident;  // the name without the apostrophe
 
   LifetimeName() = default;
@@ -425,6 +428,8 @@ struct QSelf {
   std::size_t position = 0;
   Optional<Identifier> as_token;
   Punct gt;
+  // The invisible group around the trait when a macro wrote it from a `$path`.
+  Optional<Span> trait_group;
 };
 
 // A path in expression position (generic arguments need a turbofish), possibly qualified.
@@ -488,6 +493,7 @@ struct VisRestricted {
   Delim paren;
   Boxed<Identifier> in_token;  // null when absent
   Boxed<SyntaxPath> path;      // never null
+  Optional<Span> path_group;   // the invisible group of a macro's `$path` after `in`
 };
 
 struct Visibility {
@@ -523,6 +529,9 @@ struct TraitBound {
   Optional<Punct> question;         // `?`
   Boxed<BoundLifetimes> lifetimes;  // null when absent
   SyntaxPath path;
+  // The invisible group around the path alone, when a macro wrote it from a `$path` after `?`
+  // or `for<..>`.
+  Optional<Span> path_group;
 };
 
 // `use<'a, T>` precise capturing, kept as tokens after `use`.
@@ -561,6 +570,8 @@ struct TypeArray {
 struct BareFnArgName {
   Identifier name;
   Punct colon;
+  // The invisible group around the name when a macro wrote it from a `$pattern`.
+  Optional<Span> group;
 };
 
 struct BareFnArg {

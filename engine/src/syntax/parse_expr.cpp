@@ -103,7 +103,7 @@ Result<SyntaxExpr> verbatim_of(ParseStream& in) {
   const ParseStream::CopyingOnly copying(in);
   const std::size_t start = in.position();
   if (in.peek_lifetime()) {
-    in.advance(2);
+    in.advance(in.peek()->is_group() ? 1 : 2);
     // A lone lifetime is no expression, but keeping it lets an attribute reader say that the
     // value should have been a string rather than fail on the missing `:` of a label.
     if (!in.peek_punct(":")) return SyntaxExpr{ExprVerbatim{in.tokens_since(start)}};
@@ -385,14 +385,21 @@ Result<SyntaxExpr> parse_const_value(ParseStream& in) {
   if (in.peek_punct("-")) {
     Punct minus = *in.consume_punct("-");
     const FlatToken* t = in.peek();
+    // A macro's `$literal` after the sign arrives in an invisible group.
+    if (t != nullptr && t->is_group(Delimiter::None)) {
+      TRY(value, primary_of(in));
+      return SyntaxExpr{ExprUnary{minus, boxed(in, std::move(*value))}};
+    }
     if (t == nullptr || !t->is_literal()) return in.expected("literal");
     in.advance();
     return SyntaxExpr{
         ExprUnary{minus, boxed(in, SyntaxExpr{ExprLit{Literal{in.shared_text(*t), t->span}}})}};
   }
   const FlatToken* t = in.peek();
+  // A macro's `$literal`, `$block` or `$expr` arrives in an invisible group, read through as
+  // an expression: the compiler takes any that its fragment could hold.
   if (t != nullptr && (t->is_literal() || t->is_group(Delimiter::Brace) || t->is_ident("true") ||
-                       t->is_ident("false"))) {
+                       t->is_ident("false") || t->is_group(Delimiter::None))) {
     return primary_of(in);
   }
   if (t != nullptr && t->is_ident()) {

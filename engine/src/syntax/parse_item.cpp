@@ -234,8 +234,20 @@ Result<Visibility> ParseStream::parse_visibility() {
       if (Optional<Identifier> in = inner.consume_keyword("in")) {
         restricted.in_token = boxed(inner, std::move(*in));
       }
-      TRY(path, inner.parse_mod_path());
+      ParseStream* path_source = &inner;
+      Optional<std::pair<Delim, ParseStream>> path_group;
+      if (restricted.in_token && inner.peek_group(Delimiter::None)) {
+        // A macro's `$path` after `in`.
+        auto parsed = inner.parse_group(Delimiter::None);
+        path_group.emplace(std::move(*parsed));
+        restricted.path_group = path_group->first.span;
+        path_source = &path_group->second;
+      }
+      TRY(path, path_source->parse_mod_path());
       restricted.path = boxed(inner, std::move(*path));
+      if (path_group) {
+        if (auto error = path_source->expect_end()) return *error;
+      }
       if (auto error = inner.expect_end()) return *error;
       vis.kind = std::move(restricted);
       return vis;

@@ -237,11 +237,23 @@ bool ParseStream::punct_matches(std::string_view op) const {
   return operator_length(*this) == op.size();
 }
 
+namespace {
+
+// `'` joint and an identifier at `records[at]` and the record after it, both before `end`: a
+// punctuation token is one record, so the name is the next one.
+TAMRO_HOT_INLINE bool lifetime_at(const FlatToken* records, std::uint32_t at, std::uint32_t end) {
+  return at + 1 < end && records[at].is_punct('\'') && records[at].spacing == Spacing::Joint &&
+         records[at + 1].is_ident();
+}
+
+}  // namespace
+
 bool ParseStream::peek_lifetime() const {
-  const FlatToken* t = peek();
-  const FlatToken* next = peek(1);
-  return t != nullptr && t->is_punct('\'') && t->spacing == Spacing::Joint && next != nullptr &&
-         next->is_ident();
+  if (pos_ >= end_) return false;
+  const FlatToken& t = records_[pos_];
+  if (t.kind == TokenKind::Punct) return lifetime_at(records_, pos_, end_);
+  // A macro's `$lifetime` arrives in an invisible group that holds nothing else.
+  return t.is_group(Delimiter::None) && t.end == pos_ + 3 && lifetime_at(records_, pos_ + 1, t.end);
 }
 
 Result<Punct> ParseStream::parse_punct(std::string_view op) {
@@ -290,10 +302,14 @@ Optional<Identifier> ParseStream::consume_keyword(std::string_view keyword) {
 
 Result<LifetimeName> ParseStream::parse_lifetime() {
   if (!peek_lifetime()) return expected("lifetime");
-  const Span apostrophe = peek()->span;
-  const FlatToken* name = peek(1);
-  advance(2);
-  return LifetimeName(apostrophe, Identifier(shared_text(*name), name->span));
+  const FlatToken* t = &records_[pos_];
+  const bool grouped = t->is_group();
+  const FlatToken* apostrophe = grouped ? t + 1 : t;
+  const FlatToken* name = apostrophe + 1;
+  LifetimeName lifetime(apostrophe->span, Identifier(shared_text(*name), name->span));
+  if (grouped) lifetime.group = t->span;
+  advance(grouped ? 1 : 2);
+  return lifetime;
 }
 
 Result<StringLiteral> ParseStream::parse_string_literal() {

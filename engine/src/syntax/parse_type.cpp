@@ -136,6 +136,19 @@ Optional<CompileError> path_into(ParseStream& in, PathStyle style, SyntaxPath& p
   return parse_segments(in, style, path);
 }
 
+// A path parsed into `path` (empty so far), or a macro's `$path`: an invisible group that holds
+// one path and nothing else, its span kept in `group` to be printed around the path again.
+Optional<CompileError> path_or_group_into(ParseStream& in, PathStyle style, SyntaxPath& path,
+                                          Optional<Span>& group) {
+  if (!in.peek_group(Delimiter::None)) return path_into(in, style, path);
+  TRY(contents, in.parse_group(Delimiter::None));
+  ParseStream& inner = contents->second;
+  if (Optional<CompileError> error = path_into(inner, style, path)) return error;
+  if (Optional<CompileError> error = inner.expect_end()) return error;
+  group = contents->first.span;
+  return std::nullopt;
+}
+
 Result<SyntaxPath> path_of(ParseStream& in, PathStyle style) {
   SyntaxPath path;
   if (Optional<CompileError> error = path_into(in, style, path)) return *error;
@@ -163,8 +176,10 @@ Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
   qself.type = boxed(in, std::move(*self_type));
   SyntaxPath path;
   if ((qself.as_token = in.consume_keyword("as"))) {
-    TRY(trait, path_of(in, PathStyle::Type));
-    path = std::move(*trait);
+    if (Optional<CompileError> error =
+            path_or_group_into(in, PathStyle::Type, path, qself.trait_group)) {
+      return *error;
+    }
     qself.position = path.segments.size();
   }
   if (!peek_char(in, '>')) return in.expected("`>`");
@@ -215,7 +230,18 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, Optional<BoundLifetimes> lifetime
         }()) {
       inner.advance();
       name = BareFnArgName{Identifier(inner.shared_text(*first), first->span),
-                           *inner.consume_punct(":")};
+                           *inner.consume_punct(":"), std::nullopt};
+    } else if (first != nullptr && first->is_group(Delimiter::None) && first->children() == 1 &&
+               first[1].is_ident() && [&] {
+                 ParseStream a = inner;
+                 a.advance();
+                 return a.peek_punct(":");
+               }()) {
+      // A macro's `$pattern` as the name: an identifier or `_` in an invisible group (the
+      // compiler takes no other pattern here).
+      inner.advance();
+      name = BareFnArgName{Identifier(inner.shared_text(first[1]), first[1].span),
+                           *inner.consume_punct(":"), first->span};
     }
     if (inner.peek_punct("...")) {
       BareVariadic variadic{std::move(*attrs), std::move(name), *inner.consume_punct("..."),
@@ -309,7 +335,7 @@ Optional<CompileError> path_type_into(ParseStream& in, bool allow_plus, SyntaxTy
     return std::nullopt;
   }
   if (allow_plus && in.peek_punct("+")) {
-    TraitBound bound{std::nullopt, std::nullopt, {}, std::move(path)};
+    TraitBound bound{std::nullopt, std::nullopt, {}, std::move(path), std::nullopt};
     TRY(object, trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus));
     out = std::move(*object);
   }
@@ -383,7 +409,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       if (peek_bare_fn_start(in)) return bare_fn_of(in, std::move(*lifetimes));
       TRY(path, path_of(in, PathStyle::Type));
       TraitBound bound{std::nullopt, std::nullopt, boxed(in, std::move(*lifetimes)),
-                       std::move(*path)};
+                       std::move(*path), std::nullopt};
       return trait_object_after(in, TypeParamBound{std::move(bound)}, allow_plus);
     }
     if (t->is_ident("impl")) {
@@ -424,6 +450,31 @@ Optional<CompileError> type_into(ParseStream& in, bool allow_plus, SyntaxType& o
   return std::nullopt;
 }
 
+// The current token starts a const argument rather than a type: a literal, a block, `-` or
+// `true`/`false`.
+TAMRO_HOT_INLINE bool starts_const_argument(const ParseStream& in) {
+  const FlatToken* t = in.peek();
+  return t != nullptr && (t->is_literal() || t->is_group(Delimiter::Brace) || in.peek_punct("-") ||
+                          t->is_ident("true") || t->is_ident("false"));
+}
+
+// The current token, an invisible group (a macro's `$literal`, `$block` or `$expr`), holds
+// contents that start a const argument. A group that holds a path is a type argument, as the
+// path written out would be.
+bool invisible_group_holds_const_argument(const ParseStream& in) {
+  ParseStream inner = in;
+  while (inner.peek_group(Delimiter::None)) {
+    ParseStream contents = inner.parse_group(Delimiter::None)->second;
+    inner = contents;
+  }
+  return starts_const_argument(inner);
+}
+
+TAMRO_HOT_INLINE bool peek_const_argument(const ParseStream& in) {
+  return starts_const_argument(in) ||
+         (in.peek_group(Delimiter::None) && invisible_group_holds_const_argument(in));
+}
+
 // Parses into `arg`, already in its list (see type_into).
 Optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg) {
   if (in.peek_lifetime()) {
@@ -432,8 +483,7 @@ Optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& a
   }
   const FlatToken* t = in.peek();
   if (t == nullptr) return in.expected("generic argument");
-  if (t->is_literal() || t->is_group(Delimiter::Brace) || in.peek_punct("-") ||
-      t->is_ident("true") || t->is_ident("false")) {
+  if (peek_const_argument(in)) {
     TRY(value, parse_const_value(in));
     arg.kind = ConstArg{boxed(in, std::move(*value))};
     return std::nullopt;
@@ -456,8 +506,7 @@ Optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& a
   }
   Identifier ident = std::move(segment.ident);
   if (Optional<Punct> eq = in.consume_punct("=")) {
-    const FlatToken* v = in.peek();
-    if (v != nullptr && (v->is_literal() || v->is_group(Delimiter::Brace) || in.peek_punct("-"))) {
+    if (peek_const_argument(in) && !in.peek_ident("true") && !in.peek_ident("false")) {
       TRY(value, parse_const_value(in));
       arg.kind =
           AssocConst{std::move(ident), std::move(generics), *eq, boxed(in, std::move(*value))};
@@ -588,8 +637,10 @@ Result<TypeParamBound> ParseStream::parse_bound() {
     TRY(lifetimes, in.parse_bound_lifetimes());
     bound.lifetimes = boxed(*this, std::move(*lifetimes));
   }
-  TRY(path, path_of(in, PathStyle::Type));
-  bound.path = std::move(*path);
+  if (Optional<CompileError> error =
+          path_or_group_into(in, PathStyle::Type, bound.path, bound.path_group)) {
+    return *error;
+  }
   if (group) {
     if (auto error = in.expect_end()) return *error;
   }

@@ -8,6 +8,11 @@ void group(const Delim& delim, TokenSequence inner, TokenSequence& out) {
   out.push_group(delim.delimiter, std::move(inner), delim.span);
 }
 
+// `inner` in an invisible group at `span`, as a macro's fragment arrived.
+void out_group(Span span, TokenSequence inner, TokenSequence& out) {
+  out.push_group(Delimiter::None, std::move(inner), span);
+}
+
 template <class T>
 void each(const List<T>& items, TokenSequence& out) {
   for (const T& item : items) to_tokens(item, out);
@@ -46,11 +51,14 @@ void qualified_path(const Boxed<QSelf>& qself, const SyntaxPath& path, TokenSequ
     } else {
       out.push_ident("as");
     }
-    optional_node(path.leading_colon, out);
+    TokenSequence trait;
+    TokenSequence& trait_out = qself->trait_group ? trait : out;
+    optional_node(path.leading_colon, trait_out);
     for (std::size_t i = 0; i < pos; ++i) {
-      to_tokens(segs.items[i], out);
-      if (i + 1 < pos && i < segs.separators.size()) to_tokens(segs.separators[i], out);
+      to_tokens(segs.items[i], trait_out);
+      if (i + 1 < pos && i < segs.separators.size()) to_tokens(segs.separators[i], trait_out);
     }
+    if (qself->trait_group) out_group(*qself->trait_group, std::move(trait), out);
   }
   to_tokens(qself->gt, out);
   if (pos == 0) {
@@ -68,6 +76,15 @@ void qualified_path(const Boxed<QSelf>& qself, const SyntaxPath& path, TokenSequ
     to_tokens(segs.items[i], out);
     if (i < segs.separators.size()) to_tokens(segs.separators[i], out);
   }
+}
+
+void bare_fn_arg_name(const BareFnArgName& name, TokenSequence& out) {
+  if (name.group) {
+    out_group(*name.group, to_tokens(name.name), out);
+  } else {
+    to_tokens(name.name, out);
+  }
+  to_tokens(name.colon, out);
 }
 
 struct TypePrinter {
@@ -92,10 +109,7 @@ struct TypePrinter {
     for (std::size_t i = 0; i < t.inputs.size(); ++i) {
       const BareFnArg& arg = t.inputs.items[i];
       each(arg.attrs, inner);
-      if (arg.name) {
-        to_tokens(arg.name->name, inner);
-        to_tokens(arg.name->colon, inner);
-      }
+      if (arg.name) bare_fn_arg_name(*arg.name, inner);
       to_tokens(*arg.type, inner);
       if (i < t.inputs.separators.size()) {
         to_tokens(t.inputs.separators[i], inner);
@@ -105,10 +119,7 @@ struct TypePrinter {
     }
     if (t.variadic) {
       each(t.variadic->attrs, inner);
-      if (t.variadic->name) {
-        to_tokens(t.variadic->name->name, inner);
-        to_tokens(t.variadic->name->colon, inner);
-      }
+      if (t.variadic->name) bare_fn_arg_name(*t.variadic->name, inner);
       to_tokens(t.variadic->dots, inner);
       optional_node(t.variadic->comma, inner);
     }
@@ -238,6 +249,13 @@ void to_tokens(const Punct& node, TokenSequence& out) {
 }
 
 void to_tokens(const LifetimeName& node, TokenSequence& out) {
+  if (node.group) {
+    TokenSequence inner;
+    inner.push_punct('\'', Spacing::Joint, node.apostrophe);
+    inner.push_ident(node.ident);
+    out_group(*node.group, std::move(inner), out);
+    return;
+  }
   out.push_punct('\'', Spacing::Joint, node.apostrophe);
   out.push_ident(node.ident);
 }
@@ -354,7 +372,11 @@ void to_tokens(const Visibility& node, TokenSequence& out) {
     to_tokens(restricted->pub_token, out);
     TokenSequence inner;
     optional_node(restricted->in_token, inner);
-    to_tokens(*restricted->path, inner);
+    if (restricted->path_group) {
+      out_group(*restricted->path_group, to_tokens(*restricted->path), inner);
+    } else {
+      to_tokens(*restricted->path, inner);
+    }
     group(restricted->paren, std::move(inner), out);
   }
 }
@@ -383,7 +405,11 @@ void to_tokens(const TraitBound& node, TokenSequence& out) {
   TokenSequence inner;
   optional_node(node.question, inner);
   if (node.lifetimes) to_tokens(*node.lifetimes, inner);
-  to_tokens(node.path, inner);
+  if (node.path_group) {
+    out_group(*node.path_group, to_tokens(node.path), inner);
+  } else {
+    to_tokens(node.path, inner);
+  }
   if (node.paren) {
     group(*node.paren, std::move(inner), out);
   } else {
