@@ -78,7 +78,7 @@ TEST(InvisibleBlockAllowance, a_macro_block_as_a_const_argument_or_length) {
       {"enum E { A = «{ 2 }» }", false},
   };
   for (const Case& c : cases) {
-    syntax::Result<syntax::ParsedItem> item = syntax::parse_item(testing::macro_tokens(c.source));
+    tamro::Result<syntax::ParsedItem> item = syntax::parse_item(testing::macro_tokens(c.source));
     ASSERT_TRUE(item.ok()) << c.source;
     const tamro::Optional<syntax::TokenSequence> allowance = invisible_block_allowance(*item);
     EXPECT_EQ(allowance.has_value(), c.allowed) << c.source;

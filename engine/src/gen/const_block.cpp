@@ -132,7 +132,7 @@ struct InvisibleBlockFinder {
     }
   }
   void type(const syntax::SyntaxType& t) {
-    syntax::visit(
+    tamro::visit(
         [&](const auto& node) {
           using K = std::decay_t<decltype(node)>;
           if constexpr (std::is_same_v<K, syntax::TypeArray>) {
