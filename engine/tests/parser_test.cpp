@@ -673,6 +673,69 @@ TEST(ParserStringContents, node_kinds_parse_or_fail_as_a_whole) {
   EXPECT_EQ(cut.error().messages()[0].text, "unexpected end of input, expected `:`");
 }
 
+// rustc never parsed a string's contents, so what the language rejects there is rejected here:
+// `_` and the keywords of the editions since 2018 as path segments, and trait objects without a
+// trait. The keywords that are path segments, raw identifiers and trait objects with a trait
+// still parse.
+TEST(ParserStringContents, what_the_language_rejects_is_rejected) {
+  enum Kind { kType, kPath, kExprPath, kPredicates };
+  struct Case {
+    Kind kind;
+    const char* text;
+    bool parses;
+  };
+  for (Case c : {Case{kExprPath, "_", false},
+                 Case{kExprPath, "dyn", false},
+                 Case{kExprPath, "m::dyn", false},
+                 Case{kExprPath, "m::_", false},
+                 Case{kExprPath, "<_>::f", true},
+                 Case{kExprPath, "r#dyn::r#try", true},
+                 Case{kExprPath, "self::super::f", true},
+                 Case{kExprPath, "Self::f", true},
+                 Case{kPath, "a::_::b", false},
+                 Case{kPath, "dyn", false},
+                 Case{kPath, "crate::m", true},
+                 Case{kPath, "r#dyn", true},
+                 Case{kPredicates, "T: _", false},
+                 Case{kPredicates, "T: dyn", false},
+                 Case{kPredicates, "dyn 'a: Copy", false},
+                 Case{kPredicates, "T: 'a + ?Sized, 'a: 'b", true},
+                 Case{kType, "'a", false},
+                 Case{kType, "'a ", false},
+                 Case{kType, "'static + 'a", false},
+                 Case{kType, "dyn 'a", false},
+                 Case{kType, "dyn ?Sized", false},
+                 Case{kType, "impl 'a", false},
+                 Case{kType, "&'a 'b", false},
+                 Case{kType, "Box<dyn>", false},
+                 Case{kType, "_::X", false},
+                 Case{kType, "dyn 'a + ?Sized + Send", true},
+                 Case{kType, "'a + Send", true},
+                 Case{kType, "impl ?Sized + Copy", true},
+                 Case{kType, "Vec<_>", true},
+                 Case{kType, "<Self as Tr>::X", true}}) {
+    const StringLiteral lit = StringLiteral::make(c.text, Span(5));
+    bool parsed = false;
+    switch (c.kind) {
+      case kType: parsed = parse_string_contents<SyntaxType>(lit).ok(); break;
+      case kPath: parsed = parse_string_contents<SyntaxPath>(lit).ok(); break;
+      case kExprPath: parsed = parse_string_contents<ExpressionPath>(lit).ok(); break;
+      case kPredicates: parsed = parse_string_contents<BoundPredicateList>(lit).ok(); break;
+    }
+    EXPECT_EQ(parsed, c.parses) << c.text;
+  }
+}
+
+// An item's tokens passed rustc's parser, in whatever edition the crate has: `dyn` as a 2015
+// name and a trait object of lifetimes alone (which rustc reports itself) are taken as written.
+TEST(ParserStringContents, an_items_own_tokens_are_read_as_written) {
+  for (const char* text : {"dyn::Item", "Box<dyn 'a>", "&'a ('b + 'c)"}) {
+    Result<SyntaxType> ty = parse_type(numbered_tokens(text));
+    ASSERT_TRUE(ty.ok()) << text << ": " << ty.error().messages()[0].text;
+  }
+  EXPECT_FALSE(parse_type(numbered_tokens("a::_::B")).ok());
+}
+
 TEST(ParserStringContents, own_grammar_readers_get_a_stream) {
   StringLiteral lit = StringLiteral::make("'a + 'b", Span(3));
   std::vector<std::string> seen;

@@ -207,6 +207,7 @@ ParseStream ParseStream::inner(std::uint32_t index) const {
   inner.end_ = group.end;
   inner.depth_ = depth_;
   inner.may_take_ = may_take_;
+  inner.string_contents_ = string_contents_;
   inner.arena_ = arena_;
   return inner;
 }

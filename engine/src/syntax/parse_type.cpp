@@ -11,17 +11,42 @@ namespace {
 
 enum class PathStyle { Type, Expression, Mod };
 
-// `dyn` stays a plain identifier in the 2015 edition (`dyn::Item`); a trait object is told
-// apart before paths are tried.
-bool is_path_segment_keyword(std::string_view text) {
-  return text == "self" || text == "super" || text == "crate" || text == "Self" || text == "dyn";
+constexpr std::string_view object_without_trait =
+    "at least one trait is required for an object type";
+
+// The keywords that name a path segment. `dyn` stays a plain identifier in the 2015 edition
+// (`dyn::Item`), which an item's tokens may be written in; a trait object is told apart before
+// paths are tried.
+bool is_path_segment_keyword(std::string_view text, const ParseStream& in) {
+  return text == "self" || text == "super" || text == "crate" || text == "Self" ||
+         (text == "dyn" && !in.reads_string_contents());
 }
 
 bool peek_segment_ident(const ParseStream& in, PathStyle style) {
   const FlatToken* t = in.peek();
   if (t == nullptr || !t->is_ident()) return false;
   if (style == PathStyle::Mod) return true;
-  return !is_keyword(t->text()) || is_path_segment_keyword(t->text());
+  // `_` is an identifier token but names nothing.
+  const std::string_view text = t->text();
+  if (text == "_") return false;
+  return !is_keyword(text) || is_path_segment_keyword(text, in);
+}
+
+// Whether `bounds` name a trait that is not `?Trait`: the language requires one in a trait object
+// or an `impl` type, which the grammar alone does not (`'a`, `dyn 'a + 'b`, `impl ?Sized`).
+bool names_a_trait(const Bounds& bounds) {
+  for (const TypeParamBound& bound : bounds.items) {
+    if (const TraitBound* trait = bound.trait(); trait != nullptr && !trait->question) return true;
+  }
+  return false;
+}
+
+// The error for bounds without a trait read from a string literal; an item's tokens passed
+// rustc's parser, and what it took stays taken.
+Optional<CompileError> missing_trait(const ParseStream& in, const Bounds& bounds,
+                                     std::string_view message) {
+  if (!in.reads_string_contents() || names_a_trait(bounds)) return std::nullopt;
+  return CompileError(std::string(message), in.current_span());
 }
 
 // `<` that opens generic arguments: a lone `<`, or the first half of `<<` (`Vec<<T as A>::B>`).
@@ -365,6 +390,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
     if (t->punct == '?' || (t->punct == '\'' && in.peek_lifetime())) {
       // A bare trait object that starts with `?Trait` or a lifetime (2015 edition).
       TRY(bounds, parse_bounds(in, allow_plus, false));
+      if (auto error = missing_trait(in, *bounds, object_without_trait)) return *error;
       return SyntaxType{TypeTraitObject{std::nullopt, std::move(*bounds)}};
     }
     return in.expected("type");
@@ -390,6 +416,9 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       Identifier impl_token(in.shared_text(*t), t->span);
       in.advance();
       TRY(bounds, parse_bounds(in, allow_plus, false));
+      if (auto error = missing_trait(in, *bounds, "at least one trait must be specified")) {
+        return *error;
+      }
       return SyntaxType{TypeImplTrait{std::move(impl_token), std::move(*bounds)}};
     }
     if (t->is_ident("dyn")) {
@@ -399,6 +428,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
         Identifier dyn_token(in.shared_text(*t), t->span);
         in.advance();
         TRY(bounds, parse_bounds(in, allow_plus, false));
+        if (auto error = missing_trait(in, *bounds, object_without_trait)) return *error;
         return SyntaxType{TypeTraitObject{std::move(dyn_token), std::move(*bounds)}};
       }
     }
@@ -501,7 +531,7 @@ bool can_start_bound(const ParseStream& in) {
       t->is_group(Delimiter::None) || in.peek_punct("::")) {
     return true;
   }
-  return t->is_ident() && (!is_keyword(t->text()) || is_path_segment_keyword(t->text()) ||
+  return t->is_ident() && (!is_keyword(t->text()) || is_path_segment_keyword(t->text(), in) ||
                            t->text() == "for" || t->text() == "use");
 }
 

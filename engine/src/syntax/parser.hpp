@@ -38,6 +38,12 @@ class ParseStream {
   explicit ParseStream(const TokenBuffer& tokens);
   // A stream whose end is reported at `end_span` (the group it walks, a string literal).
   ParseStream(const TokenBuffer& tokens, Span end_span);
+  // A stream over the contents of a string literal (see `reads_string_contents`).
+  static ParseStream over_string_contents(const TokenBuffer& tokens, Span literal_span) {
+    ParseStream stream(tokens, literal_span);
+    stream.string_contents_ = true;
+    return stream;
+  }
 
   TAMRO_HOT_INLINE bool is_empty() const { return pos_ >= end_; }
   // The current token and the ones after it (a group counts as one); null past the end.
@@ -162,6 +168,13 @@ class ParseStream {
   TAMRO_HOT_INLINE void leave() { --depth_; }
   int depth() const { return depth_; }
 
+  // The tokens were lexed from a string literal, so rustc has never parsed them: where the
+  // language rejects what the grammar alone would take, the stream rejects it too, and it reads
+  // words as the editions since 2018 do (`dyn` is a keyword), since the derive cannot tell the
+  // literal's edition. An item's own tokens come through rustc's parser and are read as written.
+  // Streams over inner groups inherit it.
+  bool reads_string_contents() const { return string_contents_; }
+
   // Where the nodes parsed from this stream keep their lists and boxes: the arena of the item
   // being parsed, or none (the heap). Streams over inner groups use the same.
   Arena* arena() const { return arena_; }
@@ -208,6 +221,7 @@ class ParseStream {
   // Whether the tokens the tree keeps whole may be moved out of the buffer's sequence
   // (`parse_item` of an rvalue) instead of copied. Inner streams of groups inherit it.
   bool may_take_ = false;
+  bool string_contents_ = false;
   Arena* arena_ = nullptr;
 };
 
@@ -291,7 +305,7 @@ auto parse_string_contents_with(const StringLiteral& literal, F&& parser)
     -> decltype(parser(std::declval<ParseStream&>())) {
   Result<TokenBuffer> tokens = lex_string_contents(literal);
   if (!tokens) return tokens.error();
-  ParseStream input(*tokens, literal.span);
+  ParseStream input = ParseStream::over_string_contents(*tokens, literal.span);
   auto result = parser(input);
   if (!result) return result;
   if (auto trailing = input.expect_end()) return *trailing;
