@@ -8,6 +8,7 @@ pub mod items;
 pub mod json;
 pub mod oracle;
 pub mod shrink;
+pub mod strings;
 
 use json::Json;
 use std::io::Read;

@@ -58,3 +58,25 @@ pub struct TryFromLifetime {
 pub struct IntoLifetimes {
     pub a: u8,
 }
+
+// What rustc would read otherwise where the derive writes it: a `crate` path with arguments
+// (imported with `use`), a keyword lifetime, a trailing `+`, a bare trait object, `_` in a
+// signature, a `self` parameter, tokens the derive keeps unparsed, `<T>::X` opening a predicate.
+#[derive(Serialize, Deserialize, Clone)]
+#[tamro(crate = "tamro<u8>")]
+#[tamro(bound = "T: 'async")]
+#[tamro(from = "dyn Default +")]
+#[tamro(try_from = "Tr + Send")]
+#[tamro(into = "Vec<_>")]
+pub struct WhereWritten<T> {
+    pub a: T,
+}
+
+#[derive(Deserialize)]
+#[tamro(from = "fn(self<'a>::B)")]
+#[tamro(bound(serialize = "T: use<(U)>"))]
+#[tamro(bound(deserialize = "<T>::X: Copy"))]
+pub struct WhereWrittenToo<T> {
+    #[tamro(default = "f::<{ -> }>")]
+    pub a: T,
+}
