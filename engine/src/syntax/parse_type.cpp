@@ -16,7 +16,7 @@ constexpr std::string_view object_without_trait =
     "at least one trait is required for an object type";
 // Bare trait objects are of the 2015 edition (and deprecated in 2018); a string's contents are
 // read as the editions since 2021 read them (see `reads_string_contents`), where rustc rejects
-// them (and with several bounds has been seen to crash on them).
+// them.
 constexpr const char* bare_trait_object = "trait objects must include the `dyn` keyword";
 
 // The keywords that name a path segment. `dyn` stays a plain identifier in the 2015 edition
