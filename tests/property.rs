@@ -12,6 +12,8 @@
 //! - `TAMRO_PROPERTY_SHRINKS` (default 4): how many distinct faults are shrunk; the others are
 //!   listed as found.
 //! - `TAMRO_PROPERTY_STRICT=1`: the prescribed outcomes below fail the test too.
+//! - `TAMRO_PROPERTY_STRINGS` (default 2400): how many random attribute strings the fuzz of
+//!   `tests/support/strings.rs` tries, 240 to a crate, from the same seed.
 //!
 //! The round trip runs for the kinds of item (struct, enum) whose `Serialize` and `Deserialize`
 //! impls the derives generate, found by compiling a probe crate; until then it is skipped and
@@ -29,6 +31,7 @@ use support::items::render::{render_crate, RenderOptions, PRELUDE};
 use support::items::stream_seed;
 use support::oracle::{library_crate_name, round_trip_candidates, Oracle, Problem, Signature};
 use support::shrink::{reproduces, shrink};
+use support::strings;
 
 const ITEMS_PER_CRATE: usize = 40;
 
@@ -461,6 +464,77 @@ fn generated_values_come_back_equal_from_a_round_trip() {
         "{} round-trip faults{}",
         campaign.round_trip_failures.len(),
         campaign.round_trip_failures.concat()
+    );
+}
+
+const STRINGS_PER_CRATE: usize = 240;
+
+/// Random strings in the string-valued attributes (`tests/support/strings.rs`): whatever the
+/// derives do with one, rustc never finds their output unparsable, and no message about how a
+/// string is written lands at the derive instead of at the string.
+#[test]
+fn random_attribute_strings_are_reported_at_the_string() {
+    let start = Instant::now();
+    let config = Config::from_env();
+    let count = std::env::var("TAMRO_PROPERTY_STRINGS")
+        .ok()
+        .map_or(2400, |n: String| {
+            n.trim()
+                .parse::<usize>()
+                .expect("TAMRO_PROPERTY_STRINGS is a number")
+        });
+    let dir = support::scratch_dir("strings");
+    let oracle = Oracle::new(dir.clone());
+    let crates: Vec<usize> = (0..count.div_ceil(STRINGS_PER_CRATE)).collect();
+    let verdicts = support::run_parallel_on(config.jobs, &crates, |&index| {
+        let size = STRINGS_PER_CRATE.min(count - index * STRINGS_PER_CRATE);
+        let seed = strings::crate_seed(config.seed, index as u64);
+        let cases = strings::random_cases(seed, size);
+        let tag = format!("strings{}", index);
+        (seed, strings::judge(&oracle, &tag, &cases))
+    });
+    let _ = std::fs::remove_dir_all(&dir);
+    let mut faults = String::new();
+    let (mut rejected, mut compiled, mut rustc_errors, mut rustc_crashes) = (0, 0, 0, 0);
+    let mut named_at_derive = std::collections::BTreeMap::<&str, usize>::new();
+    for (index, (seed, verdict)) in verdicts.iter().enumerate() {
+        rejected += verdict.rejected;
+        compiled += verdict.compiled;
+        rustc_errors += verdict.rustc_errors;
+        rustc_crashes += verdict.rustc_crashes;
+        for (code, n) in &verdict.named_at_derive {
+            *named_at_derive.entry(code).or_default() += n;
+        }
+        for fault in &verdict.faults {
+            let _ = write!(
+                faults,
+                "{}\n(seed {:#x}, crate {} with stream seed {:#x})",
+                fault, config.seed, index, seed
+            );
+        }
+    }
+    let named_at_derive: Vec<String> = named_at_derive
+        .iter()
+        .map(|(code, n)| format!("{} {}", code, n))
+        .collect();
+    eprintln!(
+        "attribute strings: seed {:#x}, {} strings in {} crates, {:.1} s; with an error once \
+         expanded {}, compiled {} (rustc's own errors at them: {}); errors at the derive \
+         about what a string names, by code: [{}]; rustc's own crashes on a string: {}",
+        config.seed,
+        count,
+        crates.len(),
+        start.elapsed().as_secs_f64(),
+        rejected,
+        compiled,
+        rustc_errors,
+        named_at_derive.join(", "),
+        rustc_crashes
+    );
+    assert!(
+        faults.is_empty(),
+        "attribute strings not reported at the string:{}",
+        faults
     );
 }
 

@@ -8,6 +8,7 @@ pub mod items;
 pub mod json;
 pub mod oracle;
 pub mod shrink;
+pub mod strings;
 
 use json::Json;
 use std::io::Read;
@@ -55,6 +56,9 @@ impl Artifacts {
     pub fn rustc(&self, source: &Path, crate_name: &str) -> Command {
         let mut command = Command::new(&self.rustc);
         command
+            // rustc writes a report of its own crash into the working directory otherwise; the
+            // attribute-string fuzz meets a crash of rustc's that it counts apart.
+            .env("RUSTC_ICE", "0")
             .arg(source)
             .arg("--edition=2021")
             .arg(format!("--crate-name={}", crate_name))

@@ -283,14 +283,14 @@ Result<Optional<syntax::SyntaxType>> string_value_to_type(const ErrorCollector& 
 
 namespace {
 
-template <class PathKind>
+template <class PathKind, class Parse>
 Result<Optional<PathKind>> string_value_to(const ErrorCollector& collector, AttributeWord key,
-                                           NestedAttribute& item) {
+                                           NestedAttribute& item, Parse parse) {
   Result<Optional<StringLiteral>> string = read_string_value(collector, key, item);
   if (!string) return string.error();
   if (!string->has_value()) return Optional<PathKind>();
   const StringLiteral& literal = **string;
-  Result<PathKind> path = syntax::parse_string_contents<PathKind>(literal);
+  Result<PathKind> path = parse(literal);
   if (!path) {
     collector.report_spanned(literal,
                              "failed to parse path: " + syntax::debug_quoted(literal.value));
@@ -304,13 +304,23 @@ Result<Optional<PathKind>> string_value_to(const ErrorCollector& collector, Attr
 Result<Optional<syntax::SyntaxPath>> string_value_to_path(const ErrorCollector& collector,
                                                           AttributeWord key,
                                                           NestedAttribute& item) {
-  return string_value_to<syntax::SyntaxPath>(collector, key, item);
+  // The crate path is imported with `use`, whose paths take no generic arguments.
+  if (key.text() == words::CRATE.text()) {
+    return string_value_to<syntax::SyntaxPath>(
+        collector, key, item, [](const StringLiteral& literal) {
+          return syntax::parse_string_contents_with(
+              literal, [](syntax::ParseStream& input) { return input.parse_use_path(); });
+        });
+  }
+  return string_value_to<syntax::SyntaxPath>(collector, key, item,
+                                             syntax::parse_string_contents<syntax::SyntaxPath>);
 }
 
 Result<Optional<syntax::ExpressionPath>> string_value_to_expr_path(const ErrorCollector& collector,
                                                                    AttributeWord key,
                                                                    NestedAttribute& item) {
-  return string_value_to<syntax::ExpressionPath>(collector, key, item);
+  return string_value_to<syntax::ExpressionPath>(
+      collector, key, item, syntax::parse_string_contents<syntax::ExpressionPath>);
 }
 
 Result<BoundList> string_value_to_predicates(const ErrorCollector& collector,

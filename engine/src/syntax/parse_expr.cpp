@@ -97,6 +97,24 @@ Optional<CompileError> skip_brace(ParseStream& in) {
   return std::nullopt;
 }
 
+// The contents of the brace group at the current token, when they were read from a string
+// literal: rustc never parsed them, so they must parse here, as the expression statements the
+// parser knows (`{ 1 }`, `{ f(); N }`). An item's blocks are kept as written.
+Optional<CompileError> check_string_block(const ParseStream& in) {
+  if (!in.reads_string_contents()) return std::nullopt;
+  ParseStream ahead = in;
+  Result<std::pair<Delim, ParseStream>> group = ahead.parse_group(Delimiter::Brace);
+  if (!group) return group.error();
+  ParseStream& inner = group->second;
+  while (!inner.is_empty()) {
+    if (inner.consume_punct(";")) continue;
+    Result<SyntaxExpr> statement = inner.parse_expr();
+    if (!statement) return statement.error();
+    if (!inner.is_empty() && !inner.consume_punct(";")) return inner.expected("`;`");
+  }
+  return std::nullopt;
+}
+
 // `if`, `match`, `while`, `for`, `loop`, closures, labelled blocks: consumed up to their end and
 // kept as tokens.
 Result<SyntaxExpr> verbatim_of(ParseStream& in) {
@@ -150,6 +168,13 @@ Result<SyntaxExpr> verbatim_of(ParseStream& in) {
     }
   }
   return SyntaxExpr{ExprVerbatim{in.tokens_since(start)}};
+}
+
+// A verbatim expression of an item's tokens; in a string's contents, which rustc never parsed, the
+// tokens the parser does not look into would reach rustc unchecked, so they are refused there.
+Result<SyntaxExpr> verbatim_or_error(ParseStream& in) {
+  if (in.reads_string_contents()) return in.expected("expression");
+  return verbatim_of(in);
 }
 
 Result<SyntaxExpr> macro_after_path(ParseStream& in, SyntaxPath path) {
@@ -223,6 +248,7 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
   }
   if (t->is_group()) {
     if (t->delimiter == Delimiter::Brace) {
+      if (auto error = check_string_block(in)) return *error;
       in.advance();
       return SyntaxExpr{
           ExprBlock{std::nullopt, Delim{Delimiter::Brace, t->span}, in.group_tokens(*t)}};
@@ -239,16 +265,20 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
     if ((w == "unsafe" || w == "const") && in.peek(1) != nullptr &&
         in.peek(1)->is_group(Delimiter::Brace)) {
       const FlatToken* block = in.peek(1);
-      in.advance(2);
+      in.advance();
+      if (auto error = check_string_block(in)) return *error;
+      in.advance();
       return SyntaxExpr{ExprBlock{Identifier(in.shared_text(*t), t->span),
                                   Delim{Delimiter::Brace, block->span}, in.group_tokens(*block)}};
     }
     if (w == "if" || w == "match" || w == "while" || w == "for" || w == "loop" || w == "move" ||
         w == "async") {
-      return verbatim_of(in);
+      return verbatim_or_error(in);
     }
   }
-  if (in.peek_lifetime() || in.peek_punct("|") || in.peek_punct("||")) return verbatim_of(in);
+  if (in.peek_lifetime() || in.peek_punct("|") || in.peek_punct("||")) {
+    return verbatim_or_error(in);
+  }
   if (!t->is_ident() && !peek_char(in, '<') && !in.peek_punct("::")) {
     return in.expected("expression");
   }
@@ -259,6 +289,8 @@ Result<SyntaxExpr> primary_of(ParseStream& in) {
   TRY(path, in.parse_expression_path());
   if (!path->qself && in.peek_punct("!")) return macro_after_path(in, std::move(path->path));
   if (!path->qself && in.peek_group(Delimiter::Brace)) {
+    // The fields are kept as tokens, which a string's contents cannot be (see verbatim_or_error).
+    if (in.reads_string_contents()) return in.expected("expression");
     const FlatToken* fields = in.peek();
     in.advance();
     return SyntaxExpr{ExprStruct{std::move(*path), Delim{Delimiter::Brace, fields->span},

@@ -207,6 +207,8 @@ ParseStream ParseStream::inner(std::uint32_t index) const {
   inner.end_ = group.end;
   inner.depth_ = depth_;
   inner.may_take_ = may_take_;
+  inner.string_contents_ = string_contents_;
+  inner.string_in_signature_ = string_in_signature_;
   inner.arena_ = arena_;
   return inner;
 }
@@ -251,9 +253,20 @@ TAMRO_HOT_INLINE bool lifetime_at(const FlatToken* records, std::uint32_t at, st
 bool ParseStream::peek_lifetime() const {
   if (pos_ >= end_) return false;
   const FlatToken& t = records_[pos_];
-  if (t.kind == TokenKind::Punct) return lifetime_at(records_, pos_, end_);
-  // A macro's `$lifetime` arrives in an invisible group that holds nothing else.
-  return t.is_group(Delimiter::None) && t.end == pos_ + 3 && lifetime_at(records_, pos_ + 1, t.end);
+  std::uint32_t at = pos_;
+  if (t.kind == TokenKind::Punct) {
+    if (!lifetime_at(records_, pos_, end_)) return false;
+  } else if (t.is_group(Delimiter::None) && t.end == pos_ + 3 &&
+             lifetime_at(records_, pos_ + 1, t.end)) {
+    // A macro's `$lifetime` arrives in an invisible group that holds nothing else.
+    at = pos_ + 1;
+  } else {
+    return false;
+  }
+  // rustc's lexer rejects a keyword as a lifetime's name, `'static` aside; an item's tokens
+  // have passed it.
+  const FlatToken& name = records_[at + 1];
+  return !string_contents_ || !is_keyword(name.text()) || name.is_ident("static");
 }
 
 Result<Punct> ParseStream::parse_punct(std::string_view op) {
@@ -493,9 +506,33 @@ Result<TokenBuffer> lex_string_contents(const StringLiteral& literal) {
 
 namespace {
 
+// Whether rustc reads the `<` at the current token, after `where`, as the start of generic
+// parameters of the where clause (`where <T>::Name: Bound` is read so) rather than of a qualified
+// path: a `<` followed by `>` or `#`, by `const`, or by a name or lifetime that `>`, `,`, `:` or
+// `=` follows. The derive writes a predicate of a string first after a `where` at times.
+bool opens_where_generics(const ParseStream& in) {
+  if (!in.peek_punct("<")) return false;
+  const FlatToken* next = in.peek(1);
+  if (next == nullptr) return false;
+  if (next->is_punct('>') || next->is_punct('#') || next->is_ident("const")) return true;
+  std::size_t after = 2;
+  if (next->is_punct('\'')) {
+    const FlatToken* name = in.peek(2);
+    if (name == nullptr || !name->is_ident()) return false;
+    after = 3;
+  } else if (!next->is_ident()) {
+    return false;
+  }
+  ParseStream ahead = in;
+  ahead.advance(after);
+  return ahead.peek_punct(">") || ahead.peek_punct(",") || ahead.peek_punct(":") ||
+         ahead.peek_punct("=");
+}
+
 template <class T, class F>
-Result<T> parse_contents(const StringLiteral& literal, F parse) {
-  return parse_string_contents_with(literal, parse);
+Result<T> parse_contents(const StringLiteral& literal, F parse,
+                         StringPlace place = StringPlace::Signature) {
+  return parse_string_contents_with(literal, parse, place);
 }
 
 }  // namespace
@@ -512,13 +549,15 @@ Result<SyntaxPath> parse_string_contents<SyntaxPath>(const StringLiteral& litera
 
 template <>
 Result<ExpressionPath> parse_string_contents<ExpressionPath>(const StringLiteral& literal) {
-  return parse_contents<ExpressionPath>(literal,
-                                        [](ParseStream& in) { return in.parse_expression_path(); });
+  // The paths of functions the generated code calls.
+  return parse_contents<ExpressionPath>(
+      literal, [](ParseStream& in) { return in.parse_expression_path(); }, StringPlace::Body);
 }
 
 template <>
 Result<SyntaxExpr> parse_string_contents<SyntaxExpr>(const StringLiteral& literal) {
-  return parse_contents<SyntaxExpr>(literal, [](ParseStream& in) { return in.parse_expr(); });
+  return parse_contents<SyntaxExpr>(
+      literal, [](ParseStream& in) { return in.parse_expr(); }, StringPlace::Body);
 }
 
 template <>
@@ -532,6 +571,11 @@ Result<BoundPredicateList> parse_string_contents<BoundPredicateList>(const Strin
       literal, [](ParseStream& in) -> Result<BoundPredicateList> {
         BoundPredicateList list;
         while (!in.is_empty()) {
+          if (opens_where_generics(in)) {
+            return in.error(
+                "`<` at the start of a predicate opens generic parameters of the where clause; "
+                "name the trait: `<T as Trait>::Name`");
+          }
           Result<BoundPredicate> predicate = in.parse_bound_predicate();
           if (!predicate) return predicate.error();
           list.push_back(std::move(*predicate));

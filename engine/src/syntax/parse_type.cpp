@@ -9,19 +9,53 @@ using namespace parse_support;
 
 namespace {
 
-enum class PathStyle { Type, Expression, Mod };
+// `Use`: the segments of a type path without arguments, as a `use` item takes them.
+enum class PathStyle { Type, Expression, Mod, Use };
 
-// `dyn` stays a plain identifier in the 2015 edition (`dyn::Item`); a trait object is told
-// apart before paths are tried.
-bool is_path_segment_keyword(std::string_view text) {
-  return text == "self" || text == "super" || text == "crate" || text == "Self" || text == "dyn";
+constexpr std::string_view object_without_trait =
+    "at least one trait is required for an object type";
+// Bare trait objects are of the 2015 edition (and deprecated in 2018); a string's contents are
+// read as the editions since 2021 read them (see `reads_string_contents`), where rustc rejects
+// them.
+constexpr const char* bare_trait_object = "trait objects must include the `dyn` keyword";
+
+// The keywords that name a path segment. `dyn` stays a plain identifier in the 2015 edition
+// (`dyn::Item`), which an item's tokens may be written in; a trait object is told apart before
+// paths are tried.
+bool is_path_segment_keyword(std::string_view text, const ParseStream& in) {
+  return text == "self" || text == "super" || text == "crate" || text == "Self" ||
+         (text == "dyn" && !in.reads_string_contents());
 }
 
 bool peek_segment_ident(const ParseStream& in, PathStyle style) {
   const FlatToken* t = in.peek();
   if (t == nullptr || !t->is_ident()) return false;
   if (style == PathStyle::Mod) return true;
-  return !is_keyword(t->text()) || is_path_segment_keyword(t->text());
+  // `_` is an identifier token but names nothing.
+  const std::string_view text = t->text();
+  if (text == "_") return false;
+  return !is_keyword(text) || is_path_segment_keyword(text, in);
+}
+
+// Whether `bounds` name a trait that is not `?Trait`: the language requires one in a trait object
+// or an `impl` type, which the grammar alone does not (`'a`, `dyn 'a + 'b`, `impl ?Sized`).
+bool names_a_trait(const Bounds& bounds) {
+  for (const TypeParamBound& bound : bounds.items) {
+    if (const TraitBound* trait = bound.trait(); trait != nullptr && !trait->question) return true;
+  }
+  return false;
+}
+
+// The error for the bounds of a trait object or `impl` type read from a string literal: bounds
+// without a trait, or a trailing `+`, which the grammar takes but not where the generated code
+// writes the type with more after it (`<dyn A + as Trait>`: rustc reads on for a bound). An
+// item's tokens passed rustc's parser, and what it took stays taken.
+Optional<CompileError> check_string_bounds(const ParseStream& in, const Bounds& bounds,
+                                           std::string_view missing_trait) {
+  if (!in.reads_string_contents()) return std::nullopt;
+  if (!names_a_trait(bounds)) return CompileError(std::string(missing_trait), in.current_span());
+  if (bounds.separators.size() == bounds.items.size()) return in.expected("bound");
+  return std::nullopt;
 }
 
 // `<` that opens generic arguments: a lone `<`, or the first half of `<<` (`Vec<<T as A>::B>`).
@@ -89,7 +123,7 @@ Optional<CompileError> parse_segment(ParseStream& in, PathStyle style, SyntaxPat
   PathSegment& segment = segments.emplace_back();
   segment.ident = Identifier(in.shared_text(*t), t->span);
   in.advance();
-  if (style == PathStyle::Mod) return std::nullopt;
+  if (style == PathStyle::Mod || style == PathStyle::Use) return std::nullopt;
   if (in.peek_punct("::") && peek_char(
                                  [&] {
                                    ParseStream a = in;
@@ -196,6 +230,18 @@ Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
   return result;
 }
 
+// `self`, `mut self`, `&self`, `&'a mut self` at a parameter: rustc reads them as a method's
+// receiver in a function pointer type too, and then does not read on as a type (`self<'a>`).
+bool starts_self_parameter(const ParseStream& in) {
+  ParseStream ahead = in;
+  if (ahead.peek_punct("&")) {
+    ahead.advance();
+    if (ahead.peek_lifetime()) ahead.advance(2);
+  }
+  ahead.consume_keyword("mut");
+  return ahead.peek_ident("self");
+}
+
 bool peek_bare_fn_start(const ParseStream& in) {
   return in.peek_ident("fn") || in.peek_ident("unsafe") || in.peek_ident("extern");
 }
@@ -221,6 +267,9 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, Optional<BoundLifetimes> lifetime
   ParseStream& inner = group->second;
   while (!inner.is_empty()) {
     TRY(attrs, parse_outer_attributes(inner));
+    if (inner.reads_string_contents() && starts_self_parameter(inner)) {
+      return inner.error("`self` parameter is only allowed in associated functions");
+    }
     Optional<BareFnArgName> name;
     const FlatToken* first = inner.peek();
     if (first != nullptr && first->is_ident() && (!is_keyword(first->text())) && [&] {
@@ -266,6 +315,7 @@ Result<SyntaxType> bare_fn_of(ParseStream& in, Optional<BoundLifetimes> lifetime
 
 // The rest of a bare trait object (no `dyn`) whose first bound is already parsed.
 Result<SyntaxType> trait_object_after(ParseStream& in, TypeParamBound first, bool allow_plus) {
+  if (in.reads_string_contents()) return in.error(bare_trait_object);
   TypeTraitObject object;
   append(in, object.bounds.items, std::move(first));
   if (allow_plus && in.peek_punct("+")) {
@@ -390,6 +440,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
     }
     if (t->punct == '?' || (t->punct == '\'' && in.peek_lifetime())) {
       // A bare trait object that starts with `?Trait` or a lifetime (2015 edition).
+      if (in.reads_string_contents()) return in.error(bare_trait_object);
       TRY(bounds, parse_bounds(in, allow_plus, false));
       return SyntaxType{TypeTraitObject{std::nullopt, std::move(*bounds)}};
     }
@@ -400,6 +451,9 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
   // of plain names: those skip the keyword tests.
   if (is_keyword(t->text()) || t->is_ident("_")) {
     if (t->is_ident("_")) {
+      if (in.reads_signature_string()) {
+        return in.error("the placeholder `_` is not allowed within types on item signatures");
+      }
       in.advance();
       return SyntaxType{TypeInfer{Identifier(in.shared_text(*t), t->span)}};
     }
@@ -416,6 +470,9 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
       Identifier impl_token(in.shared_text(*t), t->span);
       in.advance();
       TRY(bounds, parse_bounds(in, allow_plus, false));
+      if (auto error = check_string_bounds(in, *bounds, "at least one trait must be specified")) {
+        return *error;
+      }
       return SyntaxType{TypeImplTrait{std::move(impl_token), std::move(*bounds)}};
     }
     if (t->is_ident("dyn")) {
@@ -425,6 +482,7 @@ Result<SyntaxType> type_of(ParseStream& in, bool allow_plus) {
         Identifier dyn_token(in.shared_text(*t), t->span);
         in.advance();
         TRY(bounds, parse_bounds(in, allow_plus, false));
+        if (auto error = check_string_bounds(in, *bounds, object_without_trait)) return *error;
         return SyntaxType{TypeTraitObject{std::move(dyn_token), std::move(*bounds)}};
       }
     }
@@ -550,7 +608,7 @@ bool can_start_bound(const ParseStream& in) {
       t->is_group(Delimiter::None) || in.peek_punct("::")) {
     return true;
   }
-  return t->is_ident() && (!is_keyword(t->text()) || is_path_segment_keyword(t->text()) ||
+  return t->is_ident() && (!is_keyword(t->text()) || is_path_segment_keyword(t->text(), in) ||
                            t->text() == "for" || t->text() == "use");
 }
 
@@ -590,6 +648,8 @@ Result<SyntaxPath> ParseStream::parse_path() {
 
 Result<SyntaxPath> ParseStream::parse_mod_path() { return path_of(*this, PathStyle::Mod); }
 
+Result<SyntaxPath> ParseStream::parse_use_path() { return path_of(*this, PathStyle::Use); }
+
 Result<ExpressionPath> ParseStream::parse_expression_path() {
   Nesting nesting(*this);
   if (nesting.failed()) return nesting.error();
@@ -616,6 +676,21 @@ Result<TypeParamBound> ParseStream::parse_bound() {
     capture.use_token = *consume_keyword("use");
     capture.lt = take_first_char(*this);
     const std::size_t start = position();
+    if (reads_string_contents()) {
+      // Kept as tokens, which must then be what rustc takes: lifetimes and parameter names.
+      while (!is_empty() && !peek_char(*this, '>')) {
+        if (peek_lifetime()) {
+          advance(2);
+        } else if (const FlatToken* t = peek();
+                   t->is_ident() &&
+                   (t->is_ident("Self") || (!is_keyword(t->text()) && !t->is_ident("_")))) {
+          advance();
+        } else {
+          return expected("lifetime or type parameter");
+        }
+        if (!peek_char(*this, '>') && !consume_punct(",")) return expected("`,` or `>`");
+      }
+    }
     while (!is_empty() && !peek_char(*this, '>')) advance();
     capture.args = tokens_since(start);
     if (!peek_char(*this, '>')) return expected("`>`");

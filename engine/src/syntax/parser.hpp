@@ -29,6 +29,10 @@ namespace tamro::syntax {
 // The deepest nesting of types, expressions, bounds and groups the parser follows.
 inline constexpr int max_nesting_depth = 128;
 
+// Where generated code puts tokens parsed from a string literal: an item signature (an impl
+// header, a where clause, a function's types) or a function body.
+enum class StringPlace : std::uint8_t { Signature, Body };
+
 // A cursor over the tokens of one buffer (or of one group inside it). It refers to the tokens
 // it walks: the buffer must outlive the stream. Copying a stream forks the cursor.
 class ParseStream {
@@ -38,6 +42,15 @@ class ParseStream {
   explicit ParseStream(const TokenBuffer& tokens);
   // A stream whose end is reported at `end_span` (the group it walks, a string literal).
   ParseStream(const TokenBuffer& tokens, Span end_span);
+  // A stream over the contents of a string literal (see `reads_string_contents`) whose tokens the
+  // generated code places at `place`.
+  static ParseStream over_string_contents(const TokenBuffer& tokens, Span literal_span,
+                                          StringPlace place) {
+    ParseStream stream(tokens, literal_span);
+    stream.string_contents_ = true;
+    stream.string_in_signature_ = place == StringPlace::Signature;
+    return stream;
+  }
 
   TAMRO_HOT_INLINE bool is_empty() const { return pos_ >= end_; }
   // The current token and the ones after it (a group counts as one); null past the end.
@@ -128,6 +141,8 @@ class ParseStream {
   Result<SyntaxPath> parse_path();  // type-style path: `a::B<T>` (a turbofish is accepted)
   // Mod-style path of any identifiers, keywords included, without arguments (attribute paths).
   Result<SyntaxPath> parse_mod_path();
+  // A path as a `use` item names: the segments of a type-style path, without arguments.
+  Result<SyntaxPath> parse_use_path();
   Result<ExpressionPath> parse_expression_path();
   // `<...>` or `::<...>` at the current token.
   Result<AngleBracketedArgs> parse_angle_bracketed_args();
@@ -161,6 +176,15 @@ class ParseStream {
   }
   TAMRO_HOT_INLINE void leave() { --depth_; }
   int depth() const { return depth_; }
+
+  // The tokens were lexed from a string literal, so rustc has never parsed them: where the
+  // language rejects what the grammar alone would take, the stream rejects it too, and it reads
+  // them as the current editions do (`dyn` is a keyword, a trait object needs it), since the
+  // derive cannot tell the literal's edition. An item's own tokens come through rustc's parser
+  // and are read as written. Streams over inner groups inherit it.
+  bool reads_string_contents() const { return string_contents_; }
+  // A string's contents that go into an item signature, where `_` is no type.
+  bool reads_signature_string() const { return string_in_signature_; }
 
   // Where the nodes parsed from this stream keep their lists and boxes: the arena of the item
   // being parsed, or none (the heap). Streams over inner groups use the same.
@@ -208,6 +232,8 @@ class ParseStream {
   // Whether the tokens the tree keeps whole may be moved out of the buffer's sequence
   // (`parse_item` of an rvalue) instead of copied. Inner streams of groups inherit it.
   bool may_take_ = false;
+  bool string_contents_ = false;
+  bool string_in_signature_ = false;
   Arena* arena_ = nullptr;
 };
 
@@ -275,7 +301,8 @@ Result<LifetimeName> parse_string_contents<LifetimeName>(const StringLiteral& li
 // (ParseStream& -> Result<X>) on a stream over it, then requires the stream to be
 // exhausted ("unexpected token").
 template <class F>
-auto parse_string_contents_with(const StringLiteral& literal, F&& parser)
+auto parse_string_contents_with(const StringLiteral& literal, F&& parser,
+                                StringPlace place = StringPlace::Signature)
     -> decltype(parser(std::declval<ParseStream&>()));
 
 // The literal's value lexed into tokens that all carry the literal's span.
@@ -287,11 +314,11 @@ Optional<StringLiteral> string_literal_from_token(const ParseStream& input, cons
 Optional<StringLiteral> string_literal_from_token(const TokenTree& token);
 
 template <class F>
-auto parse_string_contents_with(const StringLiteral& literal, F&& parser)
+auto parse_string_contents_with(const StringLiteral& literal, F&& parser, StringPlace place)
     -> decltype(parser(std::declval<ParseStream&>())) {
   Result<TokenBuffer> tokens = lex_string_contents(literal);
   if (!tokens) return tokens.error();
-  ParseStream input(*tokens, literal.span);
+  ParseStream input = ParseStream::over_string_contents(*tokens, literal.span, place);
   auto result = parser(input);
   if (!result) return result;
   if (auto trailing = input.expect_end()) return *trailing;
