@@ -1,8 +1,8 @@
-//! Large items: 10,000 fields, 10,000 variants, names of 100,000 characters and 200 generic
-//! parameters. Each derive expands each of them (rustc `--emit=dep-info`, which stops after
-//! expansion and name resolution) within a time limit, and ends in a correct expansion or in
-//! errors the derive wrote itself; never in a panic, a crash of rustc or a hang. The expansion
-//! time of each is printed (`--nocapture`).
+//! Large items: 10,000 fields, 10,000 variants, names of 100,000 characters, 200 generic
+//! parameters and 40,000 doc lines on an item and on its field. Each derive expands each of them
+//! (rustc `--emit=dep-info`, which stops after expansion and name resolution) within a time
+//! limit, and ends in a correct expansion or in errors the derive wrote itself; never in a panic,
+//! a crash of rustc or a hang. The expansion time of each is printed (`--nocapture`).
 //!
 //! `TAMRO_RESOURCE_FULL=1` also type-checks the expansions (`--emit=metadata`), which takes
 //! minutes for the largest items.
@@ -127,6 +127,20 @@ fn many_generics(derive: &str, count: usize) -> String {
     out
 }
 
+/// `count` doc lines on the item and as many on its one field, each line one attribute.
+fn doc_lines(derive: &str, count: usize) -> String {
+    let mut out = format!("#[derive(tamro_derive::{})]\n", derive);
+    for i in 0..count {
+        let _ = writeln!(out, "/// Line {} of the item's documentation.", i);
+    }
+    out.push_str("pub struct Documented {\n");
+    for i in 0..count {
+        let _ = writeln!(out, "    /// Line {} of the field's documentation.", i);
+    }
+    out.push_str("    pub f: u8,\n}\n");
+    out
+}
+
 /// Expands `source` with one derive and checks how it ended; returns the expansion time.
 fn expand_within_bounds(case: &str, derive: DeriveKind, source: &str) -> Option<Duration> {
     let artifacts = Artifacts::locate();
@@ -245,6 +259,30 @@ fn both_derives(case: &str, source: impl Fn(&str) -> String + Sync) {
     support::run_parallel(&derives, |&derive| {
         expand_within_bounds(case, derive, &source(derive.name()))
     });
+}
+
+/// Reading the attributes of one item or field once looked ahead from the first attribute to each
+/// next one, time quadratic in their number: this item took 11 s to expand. Linear, it takes
+/// about 0.2 s; the limit leaves room for a loaded machine and still fails the quadratic walk.
+const DOC_LINES_LIMIT: Duration = Duration::from_secs(3);
+
+#[test]
+fn an_item_and_a_field_with_40000_doc_lines_each_expand_in_linear_time() {
+    let derives = [DeriveKind::Serialize, DeriveKind::Deserialize];
+    let times = support::run_parallel(&derives, |&derive| {
+        let source = doc_lines(derive.name(), 40_000);
+        expand_within_bounds("40,000 doc lines", derive, &source)
+    });
+    for (derive, time) in derives.iter().zip(times) {
+        let time = time.expect("no known fault for doc lines");
+        assert!(
+            time < DOC_LINES_LIMIT,
+            "40,000 doc lines with {}: expansion took {:?}, more than {:?}",
+            derive.name(),
+            time,
+            DOC_LINES_LIMIT
+        );
+    }
 }
 
 #[test]
