@@ -109,6 +109,12 @@ const Construct constructs[] = {
      [](int d) { return "[u8; " + repeat("[", d) + "1" + repeat("][0]", d) + "]"; }},
     {"[u8; 1 + (1 + ...)]",
      [](int d) { return "[u8; " + repeat("1 + (", d) + "1" + repeat(")", d) + "]"; }},
+    // Each level a chain of every precedence, which the one before is the first operand of.
+    {"[u8; (... * 1 + 1 ... || 1)]",
+     [](int d) {
+       return "[u8; " + repeat("(", d) + "1" +
+              repeat(" * 1 + 1 << 1 & 1 ^ 1 | 1 == 1 && 1 || 1)", d) + "]";
+     }},
     {"[u8; || || 1]", [](int d) { return "[u8; " + repeat("|| ", d) + "1]"; }},
     {"[u8; {1}]", [](int d) { return "[u8; " + repeat("{", d) + "1" + repeat("}", d) + "]"; }},
     {"Arr<{ ... }>", [](int d) { return "Arr<" + repeat("{", d) + "1" + repeat("}", d) + ">"; }},

@@ -343,14 +343,17 @@ Result<SyntaxExpr> unary_of(ParseStream& in) {
 Result<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
   TRY(first, unary_of(in));
   SyntaxExpr lhs = std::move(*first);
-  // Casts come first: an operator's right side takes every cast after it.
-  ChainNesting casts(in);
-  while (cast_precedence >= min_precedence && in.peek_ident("as")) {
-    if (auto error = casts.deepen()) return *error;
-    Identifier as_token = *in.consume_keyword("as");
-    TRY(ty, in.parse_type_without_plus());
-    lhs = SyntaxExpr{
-        ExprCast{boxed(in, std::move(lhs)), std::move(as_token), boxed(in, std::move(*ty))}};
+  // Casts come first: an operator's right side takes every cast after it. Their levels are left
+  // again before the operators, whose right sides they do not hold.
+  {
+    ChainNesting casts(in);
+    while (cast_precedence >= min_precedence && in.peek_ident("as")) {
+      if (auto error = casts.deepen()) return *error;
+      Identifier as_token = *in.consume_keyword("as");
+      TRY(ty, in.parse_type_without_plus());
+      lhs = SyntaxExpr{
+          ExprCast{boxed(in, std::move(lhs)), std::move(as_token), boxed(in, std::move(*ty))}};
+    }
   }
   // Operators of one precedence extend the chain they continue; a lower one starts a chain that
   // holds the one so far as its first operand. The right side of each takes the operators that

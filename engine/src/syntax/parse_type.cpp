@@ -50,7 +50,7 @@ Optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& a
 
 // `<...>` or `::<...>` parsed into `args` (empty so far), which a path segment keeps boxed: it is
 // built in its box rather than moved there. Unguarded: an argument counts its own level (a type,
-// a bound or a const value), so that `Option<Option<u8>>` is two levels, as it reads.
+// a bound or a const value), so that each `Option<` of `Option<Option<u8>>` is one level.
 Optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBracketedArgs& args) {
   args.turbofish = in.consume_punct("::");
   if (!peek_char(in, '<')) return in.expected("`<`");

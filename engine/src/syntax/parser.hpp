@@ -32,9 +32,9 @@ namespace tamro::syntax {
 // the most stack of every walk over the tree (engine/tools/stack_per_level.cpp measures them).
 // With g++ 12 at the derive's -Og a level costs 1.9-3.1 KB in types and 5.3 KB in expressions,
 // 6.2 KB for the costliest, `1 + (...)` (clang 14: 4.1 KB). The derive runs on the 8 MiB stack
-// of rustc's thread, and its deepest input is to take at most a quarter of it: 336 levels. The
-// sanitized build (address and undefined-behaviour sanitizers, -O2) takes 24.7 KB for that
-// level, 340 levels in 8 MiB, and the unoptimised build 16.1 KB. 288 levels (256 types nested in
+// of rustc's thread, and its deepest input is to take at most a quarter of it: 335 levels. The
+// sanitized build (address and undefined-behaviour sanitizers, -O2) takes 24.5 KB for that
+// level, 340 levels in 8 MiB, and the unoptimised build 16 KB. 288 levels (256 types nested in
 // a field, and then some) take 1.8 MB at -Og and 7.1 MB sanitized, leaving an eighth of each
 // for other compilers and versions.
 inline constexpr int max_nesting_depth = 288;
