@@ -1,8 +1,8 @@
-//! Large items: 10,000 fields, 10,000 variants, names of 100,000 characters and 200 generic
-//! parameters. Each derive expands each of them (rustc `--emit=dep-info`, which stops after
-//! expansion and name resolution) within a time limit, and ends in a correct expansion or in
-//! errors the derive wrote itself; never in a panic, a crash of rustc or a hang. The expansion
-//! time of each is printed (`--nocapture`).
+//! Large items: 10,000 fields, 10,000 variants, names of 100,000 characters, 200 generic
+//! parameters and 40,000 doc lines on an item and on its field. Each derive expands each of them
+//! (rustc `--emit=dep-info`, which stops after expansion and name resolution) within a time
+//! limit, and ends in a correct expansion or in errors the derive wrote itself; never in a panic,
+//! a crash of rustc or a hang. The expansion time of each is printed (`--nocapture`).
 //!
 //! `TAMRO_RESOURCE_FULL=1` also type-checks the expansions (`--emit=metadata`), which takes
 //! minutes for the largest items.
@@ -127,6 +127,20 @@ fn many_generics(derive: &str, count: usize) -> String {
     out
 }
 
+/// `count` doc lines on the item and as many on its one field, each line one attribute.
+fn doc_lines(derive: &str, count: usize) -> String {
+    let mut out = format!("#[derive(tamro_derive::{})]\n", derive);
+    for i in 0..count {
+        let _ = writeln!(out, "/// Line {} of the item's documentation.", i);
+    }
+    out.push_str("pub struct Documented {\n");
+    for i in 0..count {
+        let _ = writeln!(out, "    /// Line {} of the field's documentation.", i);
+    }
+    out.push_str("    pub f: u8,\n}\n");
+    out
+}
+
 /// Expands `source` with one derive and checks how it ended; returns the expansion time.
 fn expand_within_bounds(case: &str, derive: DeriveKind, source: &str) -> Option<Duration> {
     let artifacts = Artifacts::locate();
@@ -247,6 +261,30 @@ fn both_derives(case: &str, source: impl Fn(&str) -> String + Sync) {
     });
 }
 
+/// Reading the attributes of one item or field once looked ahead from the first attribute to each
+/// next one, time quadratic in their number: this item took 11 s to expand. Linear, it takes
+/// about 0.2 s; the limit leaves room for a loaded machine and still fails the quadratic walk.
+const DOC_LINES_LIMIT: Duration = Duration::from_secs(3);
+
+#[test]
+fn an_item_and_a_field_with_40000_doc_lines_each_expand_in_linear_time() {
+    let derives = [DeriveKind::Serialize, DeriveKind::Deserialize];
+    let times = support::run_parallel(&derives, |&derive| {
+        let source = doc_lines(derive.name(), 40_000);
+        expand_within_bounds("40,000 doc lines", derive, &source)
+    });
+    for (derive, time) in derives.iter().zip(times) {
+        let time = time.expect("no known fault for doc lines");
+        assert!(
+            time < DOC_LINES_LIMIT,
+            "40,000 doc lines with {}: expansion took {:?}, more than {:?}",
+            derive.name(),
+            time,
+            DOC_LINES_LIMIT
+        );
+    }
+}
+
 #[test]
 fn a_struct_with_10000_fields_expands_within_bounds() {
     both_derives("10,000 fields", |d| struct_with_fields(d, 10_000));
@@ -265,4 +303,90 @@ fn names_of_100000_characters_expand_within_bounds() {
 #[test]
 fn an_item_with_200_generic_parameters_expands_within_bounds() {
     both_derives("200 generic parameters", |d| many_generics(d, 200));
+}
+
+/// The parser's bound on nesting, `max_nesting_depth` in the engine's parser header.
+fn nesting_limit() -> usize {
+    let header =
+        std::path::Path::new(env!("CARGO_MANIFEST_DIR")).join("engine/src/syntax/parser.hpp");
+    let text = std::fs::read_to_string(&header).expect("read the parser header");
+    let (_, rest) = text
+        .split_once("inline constexpr int max_nesting_depth = ")
+        .expect("the bound in the parser header");
+    rest.split(';')
+        .next()
+        .unwrap()
+        .trim()
+        .parse()
+        .expect("a number")
+}
+
+/// A crate whose one struct has three fields nested `levels` levels deep: generic arguments,
+/// tuples, and operands in parentheses in an array length (the array type is the first level),
+/// each a level and the innermost type or literal one more; `main` round-trips a value through
+/// the token format.
+fn nested_crate(levels: usize) -> String {
+    let repeats = levels - 1;
+    let options = format!("{}u8{}", "Option<".repeat(repeats), ">".repeat(repeats));
+    let tuples = format!("{}u8{}", "(".repeat(repeats), ",)".repeat(repeats));
+    let length = format!(
+        "{}1{}",
+        "1 + (".repeat(repeats - 1),
+        ")".repeat(repeats - 1)
+    );
+    let some = format!("{}7{}", "Some(".repeat(repeats), ")".repeat(repeats));
+    format!(
+        "#![recursion_limit = \"4096\"]\n\
+         #[derive(tamro_derive::Serialize, tamro_derive::Deserialize, Debug, PartialEq)]\n\
+         pub struct Deep {{\n    pub options: {options},\n    pub tuples: {tuples},\n    \
+         pub length: [u8; {length}],\n}}\n\
+         fn main() {{\n    let value = Deep {{ options: {some}, tuples: {tuple_value}, length: [3; {repeats}] }};\n    \
+         let tokens = tamro_test::to_tokens(&value).expect(\"serializes\");\n    \
+         let back: Deep = tamro_test::from_tokens(&tokens).expect(\"deserializes\");\n    \
+         assert_eq!(back, value);\n}}\n",
+        tuple_value = format!("{}7{}", "(".repeat(repeats), ",)".repeat(repeats)),
+    )
+}
+
+/// At the parser's bound, the derived code compiles and round-trips on the stack rustc runs the
+/// derive on; one level deeper, the derive reports its bound.
+#[test]
+fn items_nested_to_the_bound_derive_compile_and_run_and_one_level_deeper_is_an_error() {
+    let limit = nesting_limit();
+    let artifacts = Artifacts::locate();
+    let cases = [limit, limit + 1];
+    support::run_parallel(&cases, |&levels| {
+        let dir = support::scratch_dir(&format!("bounds-nested-{}", levels));
+        let path = dir.join("main.rs");
+        std::fs::write(&path, nested_crate(levels)).expect("write the crate");
+        let mut command = artifacts.rustc(&path, "nested");
+        command.arg("-o").arg(dir.join("nested"));
+        let built = run_with_limit(memory_limited(&command), LIMIT);
+        if levels == limit {
+            assert!(
+                built.succeeded(),
+                "nested {} levels deep: rustc failed ({:?}):\n{}",
+                levels,
+                built.status,
+                built.stderr
+            );
+            let ran = run_with_limit(Command::new(dir.join("nested")), LIMIT);
+            assert!(ran.succeeded(), "the round trip failed:\n{}", ran.stderr);
+        } else {
+            let message = format!(
+                "error: nesting too deep: the derive's limit is {} levels of types, bounds and \
+                 expressions inside one another",
+                limit
+            );
+            assert!(
+                !built.succeeded() && built.stderr.contains(&message),
+                "nested {} levels deep: expected `{}`, got ({:?}):\n{}",
+                levels,
+                message,
+                built.status,
+                built.stderr
+            );
+        }
+        let _ = std::fs::remove_dir_all(&dir);
+    });
 }

@@ -594,17 +594,44 @@ INSTANTIATE_TEST_SUITE_P(
         ExprEndCase{"unsafe { f() }, z", "unsafe {f ()}", ", z"},
         ExprEndCase{"true, false", "true", ", false"}));
 
-TEST(ParserExpr, binary_operators_bind_by_precedence) {
-  Result<SyntaxExpr> e = parse_expr(numbered_tokens("1 + 2 * 3 - 4"));
-  ASSERT_TRUE(e.ok());
-  // ((1 + (2 * 3)) - 4)
-  const ExprBinary* minus = e->as<ExprBinary>();
-  ASSERT_NE(minus, nullptr);
-  EXPECT_EQ(minus->op.text(), "-");
-  const ExprBinary* plus = minus->left->as<ExprBinary>();
-  ASSERT_NE(plus, nullptr);
-  EXPECT_EQ(plus->op.text(), "+");
-  EXPECT_EQ(plus->right->as<ExprBinary>()->op.text(), "*");
+namespace {
+
+// A binary chain as `(a op b op c)`, its operands likewise; anything else as its tokens' text.
+std::string chain_shape(const SyntaxExpr& e) {
+  const ExprBinary* chain = e.as<ExprBinary>();
+  if (chain == nullptr) return to_text(to_tokens(e));
+  std::string out = "(";
+  for (std::size_t i = 0; i < chain->operands.size(); ++i) {
+    if (i > 0) out += " " + chain->operands.separators[i - 1].text() + " ";
+    out += chain_shape(chain->operands[i]);
+  }
+  return out + ")";
+}
+
+}  // namespace
+
+TEST(ParserExpr, binary_operators_bind_by_precedence_in_flat_chains) {
+  struct Case {
+    const char* source;
+    const char* shape;
+  };
+  for (const Case& c : {
+           Case{"1 + 2 * 3 - 4", "(1 + (2 * 3) - 4)"},
+           Case{"a - b + c - d", "(a - b + c - d)"},
+           Case{"a * b * c + d", "((a * b * c) + d)"},
+           Case{"a * b + c * d - e", "((a * b) + (c * d) - e)"},
+           Case{"a == b < c", "(a == b < c)"},
+           Case{"a as u8 + b as u16 * c", "(a as u8 + (b as u16 * c))"},
+           Case{"a || b && c == d | e ^ f & g << h + i * j",
+                "(a || (b && (c == (d | (e ^ (f & (g << (h + (i * j)))))))))"},
+           Case{"a * b || c", "((a * b) || c)"},
+           Case{"(a + b) * c", "((a + b) * c)"},
+       }) {
+    Result<SyntaxExpr> e = parse_expr(numbered_tokens(c.source));
+    ASSERT_TRUE(e.ok()) << c.source << ": " << e.error().messages()[0].text;
+    EXPECT_EQ(chain_shape(*e), c.shape) << c.source;
+    EXPECT_EQ(to_text(to_tokens(*e)), to_text(numbered_tokens(c.source))) << c.source;
+  }
 }
 
 TEST(ParserExpr, errors_name_what_was_expected) {
@@ -624,15 +651,24 @@ TEST(ParserExpr, errors_name_what_was_expected) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Depth
+// Depth (robustness_test.cpp derives at the bound and one level past it)
 
-TEST(ParserDepth, deeply_nested_references_are_an_error_not_a_crash) {
+namespace {
+
+bool too_deep(const CompileError& error) {
+  return error.messages()[0].text.starts_with("nesting too deep: the derive's limit is " +
+                                              std::to_string(max_nesting_depth) + " levels");
+}
+
+}  // namespace
+
+TEST(ParserDepth, deeply_nested_references_are_an_error_at_the_first_level_too_deep) {
   TokenSequence tokens;
   for (int i = 0; i < 100000; ++i) tokens.push_punct('&', Spacing::Alone, Span(1 + i));
   tokens.push_ident("u8", Span(200000));
   Result<SyntaxType> ty = parse_type(tokens);
   ASSERT_FALSE(ty.ok());
-  EXPECT_EQ(ty.error().messages()[0].text, "nesting too deep");
+  EXPECT_TRUE(too_deep(ty.error())) << ty.error().messages()[0].text;
   EXPECT_EQ(ty.error().messages()[0].start, Span(1 + max_nesting_depth));
 }
 
@@ -647,45 +683,72 @@ TEST(ParserDepth, deeply_nested_groups_are_an_error_not_a_crash) {
     }
     Result<SyntaxType> ty = parse_type(tokens);
     ASSERT_FALSE(ty.ok());
-    EXPECT_EQ(ty.error().messages()[0].text, "nesting too deep");
+    EXPECT_TRUE(too_deep(ty.error())) << ty.error().messages()[0].text;
     Result<SyntaxExpr> e = parse_expr(tokens);
     ASSERT_FALSE(e.ok());
-    EXPECT_EQ(e.error().messages()[0].text, "nesting too deep");
+    EXPECT_TRUE(too_deep(e.error())) << e.error().messages()[0].text;
   }
 }
 
 TEST(ParserDepth, deep_expressions_and_generic_arguments_are_errors) {
   std::string unary(1000, '-');
   unary += "1";
-  EXPECT_EQ(parse_expr(numbered_tokens(unary)).error().messages()[0].text, "nesting too deep");
+  Result<SyntaxExpr> e = parse_expr(numbered_tokens(unary));
+  ASSERT_FALSE(e.ok());
+  EXPECT_TRUE(too_deep(e.error())) << e.error().messages()[0].text;
   std::string generics;
-  for (int i = 0; i < 200; ++i) generics += "A<";
+  for (int i = 0; i < 1000; ++i) generics += "A<";
   generics += "u8";
-  for (int i = 0; i < 200; ++i) generics += ">";
-  EXPECT_EQ(parse_type(numbered_tokens(generics)).error().messages()[0].text, "nesting too deep");
-  // Well inside the limit everything parses.
-  std::string fine;
-  for (int i = 0; i < 40; ++i) fine += "Vec<";
-  fine += "u8";
-  for (int i = 0; i < 40; ++i) fine += ">";
-  EXPECT_TRUE(parse_type(numbered_tokens(fine)).ok());
+  for (int i = 0; i < 1000; ++i) generics += ">";
+  Result<SyntaxType> ty = parse_type(numbered_tokens(generics));
+  ASSERT_FALSE(ty.ok());
+  EXPECT_TRUE(too_deep(ty.error())) << ty.error().messages()[0].text;
 }
 
-// Operator chains build trees as deep as they are long without the parser recursing; copying,
-// printing and destroying such a tree recurse, so a long chain must be an error, while a short
-// one parses.
-TEST(ParserDepth, long_operator_chains_are_errors_and_short_ones_parse) {
+// Lists and chains of binary operators are written flat and parsed flat: however long, they are
+// no level of nesting, and they print back as written.
+TEST(ParserDepth, long_lists_and_operator_chains_parse_whatever_their_length) {
+  struct Flat {
+    const char* open;
+    const char* item;
+    const char* separator;
+    const char* close;
+  };
+  for (Flat c : {Flat{"", "1", " + ", ""}, Flat{"", "a", " || ", ""}, Flat{"", "x", " << ", ""},
+                 Flat{"", "1 * 2", " - ", ""}, Flat{"[", "0", ", ", "]"}, Flat{"(", "0", ", ", ")"},
+                 Flat{"f(", "0", ", ", ")"}}) {
+    std::string source = c.open;
+    for (int i = 0; i < 20000; ++i) source += std::string(i > 0 ? c.separator : "") + c.item;
+    source += c.close;
+    Result<SyntaxExpr> e = parse_expr(numbered_tokens(source));
+    ASSERT_TRUE(e.ok()) << c.separator << ": " << e.error().messages()[0].text;
+    EXPECT_EQ(to_text(to_tokens(*e)), to_text(numbered_tokens(source))) << c.separator;
+    const SyntaxExpr copy = *e;
+    EXPECT_EQ(to_text(to_tokens(copy)), to_text(numbered_tokens(source))) << c.separator;
+  }
+  std::string tuple = "(";
+  for (int i = 0; i < 20000; ++i) tuple += "u8, ";
+  tuple += ")";
+  Result<SyntaxType> ty = parse_type(numbered_tokens(tuple));
+  ASSERT_TRUE(ty.ok()) << ty.error().messages()[0].text;
+  EXPECT_EQ(ty->as<TypeTuple>()->elems.size(), 20000u);
+}
+
+// Postfix operators and casts do wrap the expression so far once more each, so the tree is as
+// deep as the chain is long: copying, printing and destroying it recurse. A long chain is an
+// error, while a short one parses.
+TEST(ParserDepth, long_postfix_and_cast_chains_are_errors_and_short_ones_parse) {
   struct Chain {
     const char* head;
     const char* link;
   };
-  for (Chain c : {Chain{"1", " + 1"}, Chain{"1", " as usize"}, Chain{"x", ".0"}, Chain{"x", "[0]"},
-                  Chain{"f", "(0)"}, Chain{"x", "?"}}) {
+  for (Chain c : {Chain{"1", " as usize"}, Chain{"x", ".0"}, Chain{"x", "[0]"}, Chain{"f", "(0)"},
+                  Chain{"x", "?"}, Chain{"x", ".f()"}}) {
     std::string long_chain = c.head;
     for (int i = 0; i < 20000; ++i) long_chain += c.link;
     Result<SyntaxExpr> deep = parse_expr(numbered_tokens(long_chain));
     ASSERT_FALSE(deep.ok()) << c.link;
-    EXPECT_EQ(deep.error().messages()[0].text, "nesting too deep") << c.link;
+    EXPECT_TRUE(too_deep(deep.error())) << c.link << ": " << deep.error().messages()[0].text;
     std::string short_chain = c.head;
     for (int i = 0; i < 40; ++i) short_chain += c.link;
     Result<SyntaxExpr> fine = parse_expr(numbered_tokens(short_chain));

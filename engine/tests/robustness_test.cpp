@@ -7,6 +7,7 @@
 // A failure prints the seed and the case number, and the input as text.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1057,6 +1058,132 @@ TEST(Robustness, lexer_answers_every_text_with_tokens_or_an_error_inside_it) {
     if (!problem.empty()) {
       ++failures;
       ADD_FAILURE() << case_label(i) << ": " << problem << "\nsource: " << hex(source);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nesting at the parser's bound
+
+// `text` as tokens, its groups as deep as written: the lexer stops at fewer levels than the
+// bridge passes on, so it lexes only the runs between brackets (and no bracket is in a string).
+TokenSequence deep_tokens(const std::string& text) {
+  struct Open {
+    Delimiter delimiter;
+    TokenSequence tokens;
+  };
+  std::vector<Open> stack(1);
+  std::size_t run = 0;
+  const auto lex_run = [&](std::size_t end) {
+    LexResult lexed = lex(std::string_view(text).substr(run, end - run));
+    if (!lexed) tamro::panic("a run that does not lex: " + text.substr(run, end - run));
+    stack.back().tokens.append(std::move(*lexed));
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const std::size_t opener = std::string_view("([{").find(c);
+    const std::size_t closer = std::string_view(")]}").find(c);
+    if (opener == std::string_view::npos && closer == std::string_view::npos) continue;
+    lex_run(i);
+    run = i + 1;
+    if (opener != std::string_view::npos) {
+      const Delimiter delimiters[] = {Delimiter::Parenthesis, Delimiter::Bracket, Delimiter::Brace};
+      stack.push_back({delimiters[opener], {}});
+    } else {
+      Open inner = std::move(stack.back());
+      stack.pop_back();
+      stack.back().tokens.push_group(inner.delimiter, std::move(inner.tokens));
+    }
+  }
+  lex_run(text.size());
+  return std::move(stack.front().tokens);
+}
+
+// Runs `body` on a thread with the stack rustc runs the derive on, 8 MiB: the sanitized build's
+// frames take most of it at the bound, whatever stack the test's own thread has.
+template <class F>
+void on_derive_stack(F& body) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, std::size_t{8} << 20);
+  pthread_t thread;
+  const auto run = [](void* f) -> void* {
+    (*static_cast<F*>(f))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &body), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// One kind of nesting: `open` ... `leaf` ... `close` repeated is a level each, the leaf one more,
+// in place of the `@` of `item`, which puts `outer_levels` around it.
+struct DepthCase {
+  const char* name;
+  const char* item;
+  int outer_levels;
+  const char* open;
+  const char* leaf;
+  const char* close;
+};
+
+// The item of `c` with `levels` levels in all.
+std::string nested_item(const DepthCase& c, int levels) {
+  std::string nested;
+  const int repeats = levels - c.outer_levels - 1;
+  for (int i = 0; i < repeats; ++i) nested += c.open;
+  nested += c.leaf;
+  for (int i = 0; i < repeats; ++i) nested += c.close;
+  std::string item = c.item;
+  item.replace(item.find('@'), 1, nested);
+  return item;
+}
+
+constexpr const char* field_item = "pub struct S<'a, T> { pub f: @, pub g: &'a T }";
+constexpr const char* length_item = "pub struct S { pub f: [u8; @] }";
+
+const DepthCase depth_cases[] = {
+    {"generic arguments", field_item, 0, "Option<", "T", ">"},
+    {"tuples", field_item, 0, "(", "T", ",)"},
+    {"arrays", field_item, 0, "[", "T", "; 1]"},
+    {"references", field_item, 0, "&'a ", "T", ""},
+    {"function pointers", field_item, 0, "fn() -> ", "T", ""},
+    {"qualified paths", field_item, 0, "<", "T", " as Tr>::A"},
+    {"parentheses", length_item, 1, "(", "1", ")"},
+    {"negations", length_item, 1, "-", "1", ""},
+    {"right operands", length_item, 1, "1 + (", "1", ")"},
+    {"indexed arrays", length_item, 1, "[", "1", "][0]"},
+    {"closures", length_item, 1, "|| ", "1", ""},
+    {"where-clause bounds", "pub struct S<T> where T: Tr<@> { pub f: T }", 1, "Option<", "u8", ">"},
+    {"bound attribute", "#[tamro(bound = \"T: Tr<@>\")] pub struct S<T> { pub f: T }", 1, "Option<",
+     "u8", ">"},
+    {"attribute values", "#[doc = @] pub struct S { pub f: u8 }", 0, "(", "1", ")"},
+};
+
+// Both derives accept every kind of nesting at the bound and reject it one level deeper with the
+// message that names the bound; under the sanitizers too, on the stack rustc gives the derive.
+TEST(Robustness, nesting_at_the_bound_derives_and_one_level_deeper_is_an_error_naming_it) {
+  const std::string message = "nesting too deep: the derive's limit is " +
+                              std::to_string(max_nesting_depth) +
+                              " levels of types, bounds and expressions inside one another";
+  for (const DepthCase& c : depth_cases) {
+    for (auto derive : {tamro::derive_serialize, tamro::derive_deserialize}) {
+      for (const int levels : {max_nesting_depth, max_nesting_depth + 1}) {
+        const TokenSequence input = deep_tokens(nested_item(c, levels));
+        std::string problem;
+        std::string output;
+        auto body = [&] { problem = guarded([&] { output = to_text(derive(input)); }); };
+        on_derive_stack(body);
+        ASSERT_EQ(problem, "") << c.name << " at " << levels << " levels";
+        const bool rejected = output.find(message) != std::string::npos;
+        if (levels == max_nesting_depth) {
+          EXPECT_EQ(output.find("compile_error"), std::string::npos)
+              << c.name << " at " << levels << " levels: " << output.substr(0, 400);
+        } else {
+          EXPECT_TRUE(rejected) << c.name << " at " << levels
+                                << " levels: " << output.substr(0, 400);
+        }
+      }
     }
   }
 }

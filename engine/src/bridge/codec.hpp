@@ -31,7 +31,10 @@
 namespace tamro::bridge {
 
 // Groups nested deeper than this are refused before any engine code sees them, so that every
-// recursive walk over a token tree has a bounded depth.
+// recursive walk over a token tree has a bounded depth. The walks of a derive over a block in a
+// field's type, whose tokens it copies and prints again, take at most 172 bytes a level at the
+// derive's -Og and 390 sanitized or unoptimised (engine/tools/stack_per_level.cpp): 0.2 to
+// 0.4 MB at this depth.
 inline constexpr std::size_t max_group_depth = 1024;
 
 template <class Tokens>

@@ -178,8 +178,7 @@ class SelfTypeSubstituter {
 
   void rewrite_expression(SyntaxExpr& expr) {
     if (ExprBinary* binary = expr.as<ExprBinary>()) {
-      rewrite_expression(*binary->left);
-      rewrite_expression(*binary->right);
+      for (SyntaxExpr& operand : binary->operands) rewrite_expression(operand);
     } else if (ExprCall* call = expr.as<ExprCall>()) {
       rewrite_expression(*call->func);
       for (SyntaxExpr& arg : call->args) rewrite_expression(arg);

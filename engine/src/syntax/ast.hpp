@@ -754,11 +754,12 @@ struct ExprRepeat {
   Boxed<SyntaxExpr> len;  // never null
 };
 
-// `a op b`; `op` is the operator as written (`+`, `<<`, `&&`, `==`, ...).
+// `a op b op c ...`: operators of one precedence, each applying to what is left of it
+// (`a - b + c` is `(a - b) + c`), as written (`+`, `<<`, `&&`, `==`, ...); the operands bind
+// tighter. A chain is written flat and kept flat: however long, it is one level of the tree
+// that copying, printing and destroying recurse over.
 struct ExprBinary {
-  Boxed<SyntaxExpr> left;  // never null
-  Punct op;
-  Boxed<SyntaxExpr> right;  // never null
+  Punctuated<SyntaxExpr> operands;  // two or more; `separators` holds the operators
 };
 
 // `{ ... }`, `unsafe { ... }`, `const { ... }`: the statements are kept as tokens.

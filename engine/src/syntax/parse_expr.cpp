@@ -375,27 +375,39 @@ Result<SyntaxExpr> unary_of(ParseStream& in) {
 Result<SyntaxExpr> assoc_of(ParseStream& in, int min_precedence) {
   TRY(first, unary_of(in));
   SyntaxExpr lhs = std::move(*first);
-  ChainNesting chain(in);
-  // Every pass after the first has wrapped the expression once more.
-  for (bool wrapped = false;; wrapped = true) {
-    if (wrapped) {
-      if (auto error = chain.deepen()) return *error;
-    }
-    if (cast_precedence >= min_precedence && in.peek_ident("as")) {
+  // Casts come first: an operator's right side takes every cast after it. Their levels are left
+  // again before the operators, whose right sides they do not hold.
+  {
+    ChainNesting casts(in);
+    while (cast_precedence >= min_precedence && in.peek_ident("as")) {
+      if (auto error = casts.deepen()) return *error;
       Identifier as_token = *in.consume_keyword("as");
       TRY(ty, in.parse_type_without_plus());
       lhs = SyntaxExpr{
           ExprCast{boxed(in, std::move(lhs)), std::move(as_token), boxed(in, std::move(*ty))}};
-      continue;
     }
-    const BinaryOperator* op = peek_binary_operator(in);
-    if (op == nullptr || op->precedence < min_precedence) return lhs;
-    Punct punct = *in.consume_punct(op->text);
-    Nesting nesting(in);
-    if (nesting.failed()) return nesting.error();
-    TRY(rhs, assoc_of(in, op->precedence + 1));
-    lhs = SyntaxExpr{ExprBinary{boxed(in, std::move(lhs)), punct, boxed(in, std::move(*rhs))}};
   }
+  // Operators of one precedence extend the chain they continue; a lower one starts a chain that
+  // holds the one so far as its first operand. The right side of each takes the operators that
+  // bind tighter, so the precedence only falls along the loop: the tree built here is as deep as
+  // the number of precedences, whatever the length of the chains.
+  int chain_precedence = 0;  // that of `lhs` when it is a chain built here
+  while (const BinaryOperator* op = peek_binary_operator(in)) {
+    if (op->precedence < min_precedence) break;
+    Punct punct = *in.consume_punct(op->text);
+    TRY(rhs, assoc_of(in, op->precedence + 1));
+    if (op->precedence != chain_precedence) {
+      ExprBinary chain;
+      reserve(in, chain.operands.items, 2);
+      chain.operands.items.push_back(std::move(lhs));
+      lhs = SyntaxExpr{std::move(chain)};
+      chain_precedence = op->precedence;
+    }
+    Punctuated<SyntaxExpr>& operands = lhs.as<ExprBinary>()->operands;
+    append(in, operands.separators, punct);
+    operands.items.push_back(std::move(*rhs));
+  }
+  return lhs;
 }
 
 bool peek_range(const ParseStream& in) { return in.peek_punct("..") || in.peek_punct("..="); }
@@ -443,9 +455,8 @@ Result<SyntaxExpr> parse_const_value(ParseStream& in) {
 
 }  // namespace parse_support
 
+// Unguarded: every way on to a nested expression passes `unary_of`, which counts the level.
 Result<SyntaxExpr> ParseStream::parse_expr() {
-  Nesting nesting(*this);
-  if (nesting.failed()) return nesting.error();
   if (peek_range(*this)) {
     ExprRange range;
     range.limits = *consume_punct(peek_punct("..=") ? "..=" : "..");

@@ -11,10 +11,10 @@ namespace parse_support {
 
 namespace {
 
-// `#` followed by a bracket group `ahead` tokens from the current one.
-bool peek_attribute(const ParseStream& in, std::size_t ahead) {
-  const FlatToken* pound = in.peek(ahead);
-  const FlatToken* group = in.peek(ahead + 1);
+// `#` followed by a bracket group at the current token.
+bool peek_attribute(const ParseStream& in) {
+  const FlatToken* pound = in.peek();
+  const FlatToken* group = in.peek(1);
   return pound != nullptr && pound->is_punct('#') && group != nullptr &&
          group->is_group(Delimiter::Bracket);
 }
@@ -23,9 +23,11 @@ bool peek_attribute(const ParseStream& in, std::size_t ahead) {
 
 Result<List<Attribute>> parse_outer_attributes(ParseStream& in) {
   List<Attribute> attrs;
-  // Counted first so that the list is allocated once; an attribute is two tokens.
+  // Counted first so that the list is allocated once. The count walks a copy of the stream, an
+  // attribute (two tokens) a step: a look-ahead of `2 * count` from the current token would walk
+  // all the attributes before it again, and an item or field has one attribute a doc line.
   std::size_t count = 0;
-  while (peek_attribute(in, 2 * count)) ++count;
+  for (ParseStream ahead = in; peek_attribute(ahead); ahead.advance(2)) ++count;
   if (count == 0) return attrs;
   reserve(in, attrs, count);
   for (std::size_t i = 0; i < count; ++i) {

@@ -365,8 +365,13 @@ Optional<CompileError> ParseStream::expect_end() const {
 }
 
 Optional<CompileError> ParseStream::enter() {
-  if (!try_enter()) return error("nesting too deep");
+  if (!try_enter()) return too_deep();
   return std::nullopt;
+}
+
+CompileError ParseStream::too_deep() const {
+  return error("nesting too deep: the derive's limit is " + std::to_string(max_nesting_depth) +
+               " levels of types, bounds and expressions inside one another");
 }
 
 // ---------------------------------------------------------------------------------------------

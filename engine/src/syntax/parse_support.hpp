@@ -65,17 +65,18 @@ class Nesting {
   TAMRO_HOT_INLINE ~Nesting() {
     if (entered_) input_.leave();
   }
-  // True when the level could not be entered; `error()` is then "nesting too deep" here.
+  // True when the level could not be entered; `error()` then says so here.
   TAMRO_HOT_INLINE bool failed() const { return !entered_; }
-  CompileError error() const { return input_.error("nesting too deep"); }
+  CompileError error() const { return input_.too_deep(); }
 
  private:
   ParseStream& input_;
   bool entered_;
 };
 
-// Levels that a loop adds to the tree it builds: each operator of `a + b + c` or `x.0[1](2)`
-// wraps the expression so far one level deeper although the parser does not recurse. Copying,
+// Levels that a loop adds to the tree it builds: each postfix operator or cast of `x.0[1](2)` or
+// `x as u8 as u16` wraps the expression so far one level deeper although the parser does not
+// recurse (binary operators extend a flat chain instead, see `ExprBinary`). Copying,
 // printing and destroying that tree do recurse, so these levels count against the same bound;
 // they are left again when the guard goes out of scope.
 class ChainNesting {
@@ -86,7 +87,7 @@ class ChainNesting {
   ~ChainNesting() {
     for (; levels_ > 0; --levels_) input_.leave();
   }
-  // The "nesting too deep" error when one more level would pass the bound.
+  // The error of `ParseStream::too_deep` when one more level would pass the bound.
   Optional<CompileError> deepen() {
     Optional<CompileError> error = input_.enter();
     if (!error) ++levels_;

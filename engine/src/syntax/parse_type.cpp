@@ -83,10 +83,9 @@ Optional<CompileError> boxed_type_into(ParseStream& in, bool allow_plus, Boxed<S
 Optional<CompileError> generic_argument_into(ParseStream& in, GenericArgument& arg);
 
 // `<...>` or `::<...>` parsed into `args` (empty so far), which a path segment keeps boxed: it is
-// built in its box rather than moved there.
+// built in its box rather than moved there. Unguarded: an argument counts its own level (a type,
+// a bound or a const value), so that each `Option<` of `Option<Option<u8>>` is one level.
 Optional<CompileError> angle_bracketed_args_into(ParseStream& in, AngleBracketedArgs& args) {
-  Nesting nesting(in);
-  if (nesting.failed()) return nesting.error();
   args.turbofish = in.consume_punct("::");
   if (!peek_char(in, '<')) return in.expected("`<`");
   args.lt = take_first_char(in);
@@ -194,7 +193,8 @@ struct QualifiedPath {
   SyntaxPath path;
 };
 
-// `<T as Trait>::rest` or `<T>::rest`, or a plain path.
+// `<T as Trait>::rest` or `<T>::rest`, or a plain path. Unguarded, as the arguments are: the
+// self type counts its own level.
 Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
   QualifiedPath result;
   if (!peek_char(in, '<')) {
@@ -202,8 +202,6 @@ Result<QualifiedPath> qualified_path_of(ParseStream& in, PathStyle style) {
     result.path = std::move(*path);
     return result;
   }
-  Nesting nesting(in);
-  if (nesting.failed()) return nesting.error();
   QSelf qself;
   qself.lt = take_first_char(in);
   TRY(self_type, in.parse_type());
@@ -650,9 +648,8 @@ Result<SyntaxPath> ParseStream::parse_mod_path() { return path_of(*this, PathSty
 
 Result<SyntaxPath> ParseStream::parse_use_path() { return path_of(*this, PathStyle::Use); }
 
+// Unguarded, as the arguments are (inside an expression, the expression counts the level).
 Result<ExpressionPath> ParseStream::parse_expression_path() {
-  Nesting nesting(*this);
-  if (nesting.failed()) return nesting.error();
   TRY(qpath, qualified_path_of(*this, PathStyle::Expression));
   return ExpressionPath{std::move(qpath->qself), std::move(qpath->path)};
 }

@@ -26,8 +26,18 @@
 
 namespace tamro::syntax {
 
-// The deepest nesting of types, expressions, bounds and groups the parser follows.
-inline constexpr int max_nesting_depth = 128;
+// The deepest nesting of types, bounds and expressions the parser follows: each of them inside
+// another is one level (`Option<Option<u8>>` is three, a field's type the first), while a list or
+// a chain of binary operators adds none. The parser recurses once a level, and its levels cost
+// the most stack of every walk over the tree (engine/tools/stack_per_level.cpp measures them).
+// With g++ 12 at the derive's -Og a level costs 1.9-3.1 KB in types and 5.3 KB in expressions,
+// 6.2 KB for the costliest, `1 + (...)` (clang 14: 4.1 KB). The derive runs on the 8 MiB stack
+// of rustc's thread, and its deepest input is to take at most a quarter of it: 335 levels. The
+// sanitized build (address and undefined-behaviour sanitizers, -O2) takes 24.5 KB for that
+// level, 340 levels in 8 MiB, and the unoptimised build 16 KB. 288 levels (256 types nested in
+// a field, and then some) take 1.8 MB at -Og and 7.1 MB sanitized, leaving an eighth of each
+// for other compilers and versions.
+inline constexpr int max_nesting_depth = 288;
 
 // Where generated code puts tokens parsed from a string literal: an item signature (an impl
 // header, a where clause, a function's types) or a function body.
@@ -164,10 +174,12 @@ class ParseStream {
   // Fails with "unexpected token" unless the stream is exhausted.
   Optional<CompileError> expect_end() const;
 
-  // Nesting guard for recursive parsing: `enter()` fails with "nesting too deep" past
+  // Nesting guard for recursive parsing: `enter()` fails with `too_deep()` past
   // `max_nesting_depth`; `leave()` undoes one successful `enter()`. Streams over inner groups
   // start at the depth of the stream they came from.
   Optional<CompileError> enter();
+  // "nesting too deep", with the limit, at the current token.
+  CompileError too_deep() const;
   // `enter()` without the error: false, and no change, at the deepest level.
   TAMRO_HOT_INLINE bool try_enter() {
     if (depth_ >= max_nesting_depth) return false;

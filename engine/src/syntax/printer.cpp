@@ -168,11 +168,7 @@ struct ExprPrinter {
     to_tokens(*e.len, inner);
     group(e.bracket, std::move(inner), out);
   }
-  void operator()(const ExprBinary& e) {
-    to_tokens(*e.left, out);
-    to_tokens(e.op, out);
-    to_tokens(*e.right, out);
-  }
+  void operator()(const ExprBinary& e) { to_tokens(e.operands, out); }
   void operator()(const ExprBlock& e) {
     optional_node(e.keyword, out);
     group(e.brace, e.tokens, out);
