@@ -53,10 +53,15 @@ impl Artifacts {
 
     /// rustc for one crate of edition 2021 that can name `tamro_derive`, `tamro` and `tamro_test`.
     pub fn rustc(&self, source: &Path, crate_name: &str) -> Command {
+        self.rustc_for_edition(source, crate_name, "2021")
+    }
+
+    /// `rustc` for a crate of the given edition.
+    pub fn rustc_for_edition(&self, source: &Path, crate_name: &str, edition: &str) -> Command {
         let mut command = Command::new(&self.rustc);
         command
             .arg(source)
-            .arg("--edition=2021")
+            .arg(format!("--edition={}", edition))
             .arg(format!("--crate-name={}", crate_name))
             .arg("-L")
             .arg(format!("dependency={}", self.deps.display()));
