@@ -4,8 +4,9 @@
 #![deny(warnings)]
 
 use std::fmt::Debug;
+use std::marker::PhantomData;
 use tamro_derive::{Deserialize, Serialize};
-use tamro_test::{assert_tokens, from_tokens, to_tokens, Token};
+use tamro_test::{assert_ser_tokens, assert_tokens, from_tokens, to_tokens, Token};
 
 /// Serializes `value`, reads the tokens back and compares; the tokens live for the whole test
 /// run, so that values may borrow `'static` text from them. An adjacent tag is written as a unit
@@ -221,4 +222,272 @@ fn remote_enum_paths_with_lifetime_arguments_in_every_tagging() {
     ] {
         round_trip(&value).unwrap();
     }
+}
+
+// --- `Self` at the head of a function path ---
+
+/// The functions every container below names through `Self`.
+macro_rules! self_functions {
+    ($ty:ident) => {
+        impl<T> $ty<T> {
+            fn ser_doubled<S: tamro::Serializer>(v: &u8, s: S) -> Result<S::Ok, S::Error> {
+                s.serialize_u8(v * 2)
+            }
+            fn de_halved<'de, D: tamro::Deserializer<'de>>(d: D) -> Result<u8, D::Error> {
+                <u8 as tamro::Deserialize>::deserialize(d).map(|v| v / 2)
+            }
+            fn is_zero(v: &u8) -> bool {
+                *v == 0
+            }
+            fn seven() -> u8 {
+                7
+            }
+        }
+    };
+}
+
+// The with-wrappers and the visitor are helper types of their own; the parameter makes the
+// container type need its arguments in expression position.
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tamro(default = "Self::made")]
+struct SelfPaths<T> {
+    #[tamro(
+        serialize_with = "Self::ser_doubled",
+        deserialize_with = "Self::de_halved"
+    )]
+    a: u8,
+    #[tamro(skip_serializing_if = "Self::is_zero", default = "Self::seven")]
+    b: u8,
+    #[tamro(with = "Self")]
+    c: u8,
+    d: Option<T>,
+}
+self_functions!(SelfPaths);
+
+impl<T> SelfPaths<T> {
+    fn made() -> Self {
+        SelfPaths {
+            a: 1,
+            b: 2,
+            c: 3,
+            d: None,
+        }
+    }
+    // The functions `with = "Self"` names, beside the container's own trait methods.
+    fn serialize<S: tamro::Serializer>(v: &u8, s: S) -> Result<S::Ok, S::Error> {
+        s.serialize_u8(v + 100)
+    }
+    fn deserialize<'de, D: tamro::Deserializer<'de>>(d: D) -> Result<u8, D::Error> {
+        <u8 as tamro::Deserialize>::deserialize(d).map(|v| v - 100)
+    }
+}
+
+// The adjacently tagged variant types and the seed of the content.
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tamro(tag = "t", content = "c")]
+enum Adjacent<T> {
+    Newtype(
+        #[tamro(
+            serialize_with = "Self::ser_doubled",
+            deserialize_with = "Self::de_halved"
+        )]
+        u8,
+    ),
+    Named {
+        #[tamro(skip_serializing_if = "Self::is_zero", default = "Self::seven")]
+        a: u8,
+        #[tamro(skip)]
+        p: PhantomData<T>,
+    },
+}
+self_functions!(Adjacent);
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tamro(tag = "t", content = "c")]
+#[tamro(bound(
+    serialize = "T: tamro::Serialize",
+    deserialize = "T: tamro::Deserialize<'de>"
+))]
+enum AdjacentWhole<T> {
+    #[tamro(serialize_with = "Self::ser_pair", deserialize_with = "Self::de_pair")]
+    Pair(u8, T),
+}
+
+impl<T: tamro::Serialize> AdjacentWhole<T> {
+    fn ser_pair<S: tamro::Serializer>(a: &u8, b: &T, s: S) -> Result<S::Ok, S::Error> {
+        tamro::Serialize::serialize(&(a, b), s)
+    }
+}
+
+impl<T> AdjacentWhole<T> {
+    fn de_pair<'de, D>(d: D) -> Result<(u8, T), D::Error>
+    where
+        D: tamro::Deserializer<'de>,
+        T: tamro::Deserialize<'de>,
+    {
+        tamro::Deserialize::deserialize(d)
+    }
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+struct Inner {
+    x: u8,
+}
+
+// The flattened variant types.
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+enum Flat<T> {
+    V {
+        #[tamro(flatten)]
+        inner: Inner,
+        #[tamro(skip_serializing_if = "Self::is_zero", default = "Self::seven")]
+        a: u8,
+        #[tamro(
+            serialize_with = "Self::ser_doubled",
+            deserialize_with = "Self::de_halved"
+        )]
+        b: u8,
+        #[tamro(skip)]
+        p: PhantomData<T>,
+    },
+}
+self_functions!(Flat);
+
+mod remote {
+    #[derive(Debug, PartialEq)]
+    pub struct Hidden<T> {
+        first: T,
+    }
+
+    impl<T> Hidden<T> {
+        pub fn new(first: T) -> Self {
+            Hidden { first }
+        }
+        pub fn first(&self) -> &T {
+            &self.first
+        }
+    }
+}
+
+#[derive(Serialize)]
+#[tamro(remote = "remote::Hidden")]
+struct HiddenDef<T> {
+    #[tamro(getter = "Self::first_of")]
+    first: T,
+}
+
+impl<T> HiddenDef<T> {
+    fn first_of(hidden: &remote::Hidden<T>) -> &T {
+        hidden.first()
+    }
+}
+
+#[derive(Serialize)]
+struct HoldsHidden {
+    #[tamro(with = "HiddenDef")]
+    hidden: remote::Hidden<u8>,
+}
+
+#[test]
+fn self_in_function_paths_names_the_container_inside_helper_types() {
+    assert_ser_tokens(
+        &SelfPaths::<u8> {
+            a: 2,
+            b: 0,
+            c: 5,
+            d: Some(1),
+        },
+        &[
+            Token::Struct {
+                name: "SelfPaths",
+                len: 3,
+            },
+            Token::Str("a"),
+            Token::U8(4),
+            Token::Str("c"),
+            Token::U8(105),
+            Token::Str("d"),
+            Token::Some,
+            Token::U8(1),
+            Token::StructEnd,
+        ],
+    );
+    // Missing fields take the field's default, then the container's.
+    let read: SelfPaths<u8> = from_tokens(&[
+        Token::Struct {
+            name: "SelfPaths",
+            len: 0,
+        },
+        Token::StructEnd,
+    ])
+    .unwrap();
+    assert_eq!(
+        read,
+        SelfPaths {
+            a: 1,
+            b: 7,
+            c: 3,
+            d: None
+        }
+    );
+
+    round_trip(&Adjacent::<u8>::Newtype(4)).unwrap();
+    round_trip(&Adjacent::<u8>::Named {
+        a: 3,
+        p: PhantomData,
+    })
+    .unwrap();
+    round_trip(&AdjacentWhole::Pair(1, 2u16)).unwrap();
+    round_trip(&Flat::<u8>::V {
+        inner: Inner { x: 1 },
+        a: 2,
+        b: 3,
+        p: PhantomData,
+    })
+    .unwrap();
+    let read: Adjacent<u8> = from_tokens(&[
+        Token::Struct {
+            name: "Adjacent",
+            len: 2,
+        },
+        Token::Str("t"),
+        Token::Str("Named"),
+        Token::Str("c"),
+        Token::Struct {
+            name: "Named",
+            len: 0,
+        },
+        Token::StructEnd,
+        Token::StructEnd,
+    ])
+    .unwrap();
+    assert_eq!(
+        read,
+        Adjacent::Named {
+            a: 7,
+            p: PhantomData
+        }
+    );
+
+    assert_eq!(
+        to_tokens(&HoldsHidden {
+            hidden: remote::Hidden::new(9),
+        })
+        .unwrap(),
+        [
+            Token::Struct {
+                name: "HoldsHidden",
+                len: 1,
+            },
+            Token::Str("hidden"),
+            Token::Struct {
+                name: "HiddenDef",
+                len: 1,
+            },
+            Token::Str("first"),
+            Token::U8(9),
+            Token::StructEnd,
+            Token::StructEnd,
+        ]
+    );
 }
