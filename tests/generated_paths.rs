@@ -491,3 +491,139 @@ fn self_in_function_paths_names_the_container_inside_helper_types() {
         ]
     );
 }
+
+// --- function paths from another expansion than the derive ---
+
+fn ser_tripled<S: tamro::Serializer>(v: &u8, s: S) -> Result<S::Ok, S::Error> {
+    s.serialize_u8(v * 3)
+}
+
+fn is_one(v: &u8) -> bool {
+    *v == 1
+}
+
+// The derive is written inside the macro, the attribute strings by its caller: the calls pass
+// values through names at the strings' spans, which must resolve all the same.
+macro_rules! derive_inside {
+    ($($attr:tt)*) => {
+        #[derive(Serialize)]
+        struct Outside {
+            #[tamro($($attr)*)]
+            a: u8,
+        }
+
+        #[derive(Serialize)]
+        struct OutsideTuple(#[tamro($($attr)*)] u8, u8);
+
+        #[derive(Serialize)]
+        #[tamro(transparent)]
+        struct OutsideTransparent {
+            #[tamro(serialize_with = "ser_tripled")]
+            a: u8,
+        }
+
+        #[derive(Serialize)]
+        enum OutsideEnum {
+            Named {
+                #[tamro($($attr)*)]
+                a: u8,
+            },
+            Tuple(#[tamro($($attr)*)] u8, u8),
+        }
+    };
+}
+
+derive_inside!(
+    serialize_with = "ser_tripled",
+    skip_serializing_if = "is_one"
+);
+
+// The derive written by the caller, the attribute strings by the macro.
+macro_rules! strings_inside {
+    ($(#[$meta:meta])* struct $name:ident;) => {
+        $(#[$meta])*
+        struct $name {
+            #[tamro(serialize_with = "ser_tripled", skip_serializing_if = "is_one")]
+            a: u8,
+        }
+    };
+}
+
+strings_inside! {
+    #[derive(Serialize)]
+    struct Inside;
+}
+
+#[test]
+fn function_calls_resolve_whichever_expansion_wrote_the_path() {
+    let struct_tokens = |name: &'static str, value: Option<u8>| {
+        let mut tokens = vec![Token::Struct {
+            name,
+            len: value.map_or(0, |_| 1),
+        }];
+        if let Some(value) = value {
+            tokens.extend([Token::Str("a"), Token::U8(value)]);
+        }
+        tokens.push(Token::StructEnd);
+        tokens
+    };
+    assert_eq!(
+        to_tokens(&Outside { a: 2 }).unwrap(),
+        struct_tokens("Outside", Some(6))
+    );
+    assert_eq!(
+        to_tokens(&Outside { a: 1 }).unwrap(),
+        struct_tokens("Outside", None)
+    );
+    assert_eq!(
+        to_tokens(&Inside { a: 2 }).unwrap(),
+        struct_tokens("Inside", Some(6))
+    );
+    assert_eq!(
+        to_tokens(&Inside { a: 1 }).unwrap(),
+        struct_tokens("Inside", None)
+    );
+    assert_eq!(
+        to_tokens(&OutsideTransparent { a: 2 }).unwrap(),
+        [Token::U8(6)]
+    );
+    assert_eq!(
+        to_tokens(&OutsideTuple(2, 5)).unwrap(),
+        [
+            Token::TupleStruct {
+                name: "OutsideTuple",
+                len: 2,
+            },
+            Token::U8(6),
+            Token::U8(5),
+            Token::TupleStructEnd,
+        ]
+    );
+    assert_eq!(
+        to_tokens(&OutsideEnum::Named { a: 2 }).unwrap(),
+        [
+            Token::StructVariant {
+                name: "OutsideEnum",
+                index: 0,
+                variant: "Named",
+                len: 1,
+            },
+            Token::Str("a"),
+            Token::U8(6),
+            Token::StructVariantEnd,
+        ]
+    );
+    assert_eq!(
+        to_tokens(&OutsideEnum::Tuple(1, 5)).unwrap(),
+        [
+            Token::TupleVariant {
+                name: "OutsideEnum",
+                index: 1,
+                variant: "Tuple",
+                len: 1,
+            },
+            Token::U8(5),
+            Token::TupleVariantEnd,
+        ]
+    );
+}

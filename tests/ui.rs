@@ -5,7 +5,8 @@
 //! Each diagnostic is one line per primary span, `LINE:COL-LINE:COL: LEVEL[CODE]: MESSAGE`
 //! (columns as rustc counts them, from 1; a span in another file is prefixed with that file).
 //! Labelled secondary spans in the case's own source follow, indented, as
-//! `  LINE:COL-LINE:COL: label: TEXT`.
+//! `  LINE:COL-LINE:COL: label: TEXT`, then the edits rustc suggests there, as
+//! `  LINE:COL-LINE:COL: suggestion: "TEXT"`.
 //! A case that compiles cleanly has an empty expected file. A case is a crate of edition 2021
 //! unless a line `// edition: 2015 2018` before its first item names others: it is then compiled
 //! in each, and each must give the expected diagnostics. `TAMRO_BLESS=1` writes the expected
@@ -213,6 +214,13 @@ fn render_diagnostic(diagnostic: &Diagnostic, case: &Path, out: &mut String) {
     for (span, label) in &diagnostic.labels {
         if Path::new(&span.file) == case {
             let _ = writeln!(out, "  {}: label: {}", span_range(span), label);
+        }
+    }
+    // So are the edits rustc suggests in it: one that lands in generated code's attribution
+    // (the derive list, an attribute string) is a fault of the derive.
+    for (span, replacement) in &diagnostic.suggestions {
+        if Path::new(&span.file) == case {
+            let _ = writeln!(out, "  {}: suggestion: {:?}", span_range(span), replacement);
         }
     }
 }

@@ -235,6 +235,8 @@ pub struct Diagnostic {
     pub primary: Vec<PrimarySpan>,
     /// Secondary spans that carry a label, with the label.
     pub labels: Vec<(SpanAt, String)>,
+    /// The edits the diagnostic's help suggests: where, and the text to put there.
+    pub suggestions: Vec<(SpanAt, String)>,
     pub rendered: String,
 }
 
@@ -324,12 +326,27 @@ fn diagnostic_from_json(json: &Json) -> Diagnostic {
             Some((span_and_expansion_sites(span).remove(0), label.to_string()))
         })
         .collect();
+    let suggestions = json
+        .get("children")
+        .and_then(Json::as_array)
+        .unwrap_or(&[])
+        .iter()
+        .flat_map(|child| child.get("spans").and_then(Json::as_array).unwrap_or(&[]))
+        .filter_map(|span| {
+            let replacement = span.get("suggested_replacement").and_then(Json::as_str)?;
+            Some((
+                span_and_expansion_sites(span).remove(0),
+                replacement.to_string(),
+            ))
+        })
+        .collect();
     Diagnostic {
         level: text("level"),
         code,
         message: text("message"),
         primary,
         labels,
+        suggestions,
         rendered: text("rendered"),
     }
 }

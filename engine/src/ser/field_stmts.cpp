@@ -48,6 +48,16 @@ TokenSequence element_method_path(TupleStateKind kind, Span span) {
   unreachable();
 }
 
+namespace {
+
+List<TokenSequence> single_argument(TokenSequence value) {
+  List<TokenSequence> args;
+  args.push_back(std::move(value));
+  return args;
+}
+
+}  // namespace
+
 TokenSequence field_access_expr(const SerTarget& target, const Field& field,
                                 const FieldMember& member) {
   const syntax::ExpressionPath* getter = field.attributes.getter_path();
@@ -60,8 +70,12 @@ TokenSequence field_access_expr(const SerTarget& target, const Field& field,
   }
   // `constrain` pins the type, so that a getter returning another type fails at the getter.
   if (getter != nullptr) {
-    return target.quote("PRIVATE::ser::constrain::<#field_ty>(&#getter(#this))",
-                        {{"field_ty", *field.type}, {"getter", *getter}});
+    // The borrow at the getter too: a result of another type is reported there.
+    return target.quote(
+        "PRIVATE::ser::constrain::<#field_ty>(#@span(&)#call)",
+        {{"field_ty", *field.type},
+         {"span", gen::span_of(*getter)},
+         {"call", user_function_call(target, *getter, single_argument(target.quote("#this")))}});
   }
   if (target.packed_layout) {
     return target.quote("PRIVATE::ser::constrain::<#field_ty>(&{#this.#m})",
@@ -96,8 +110,9 @@ TokenSequence serialized_value(const SerTarget& target, const Field& field, Toke
 TokenSequence length_term(const SerTarget& target, const Field& field, TokenSequence value) {
   const syntax::ExpressionPath* skip_if = field.attributes.skip_serializing_if_path();
   if (skip_if == nullptr) return target.quote("1");
-  return target.quote("if #skip(#value) { 0 } else { 1 }",
-                      {{"skip", *skip_if}, {"value", std::move(value)}});
+  return target.quote(
+      "if #skip { 0 } else { 1 }",
+      {{"skip", user_function_call(target, *skip_if, single_argument(std::move(value)))}});
 }
 
 // rustc parses a sum one nesting level per term, and a sum of some thousands of terms overflows
@@ -163,22 +178,23 @@ List<TokenSequence> ser_struct_field_stmts(const List<Field>& fields, const SerT
     Optional<TokenSequence> skip_method = skip_method_path(kind, span);
     if (!skip_method) {
       stmts.push_back(target.quote(
-          "if !#skip(#value) { #stmt }",
-          {{"skip", *skip_if}, {"value", std::move(*skip_value)}, {"stmt", std::move(stmt)}}));
+          "if !#skip { #stmt }",
+          {{"skip", user_function_call(target, *skip_if, single_argument(std::move(*skip_value)))},
+           {"stmt", std::move(stmt)}}));
       continue;
     }
-    stmts.push_back(target.quote(R"rs(
-      if !#skip(#value) {
+    stmts.push_back(target.quote(
+        R"rs(
+      if !#skip {
           #stmt
       } else {
           #skip_method(&mut __tamro_state, #key)?;
       }
     )rs",
-                                 {{"skip", *skip_if},
-                                  {"value", std::move(*skip_value)},
-                                  {"stmt", std::move(stmt)},
-                                  {"skip_method", std::move(*skip_method)},
-                                  {"key", key}}));
+        {{"skip", user_function_call(target, *skip_if, single_argument(std::move(*skip_value)))},
+         {"stmt", std::move(stmt)},
+         {"skip_method", std::move(*skip_method)},
+         {"key", key}}));
   }
   return stmts;
 }
@@ -201,8 +217,9 @@ List<TokenSequence> ser_tuple_field_stmts(const List<Field>& fields, const SerTa
       stmts.push_back(std::move(stmt));
     } else {
       stmts.push_back(target.quote(
-          "if !#skip(#value) { #stmt }",
-          {{"skip", *skip_if}, {"value", std::move(*skip_value)}, {"stmt", std::move(stmt)}}));
+          "if !#skip { #stmt }",
+          {{"skip", user_function_call(target, *skip_if, single_argument(std::move(*skip_value)))},
+           {"stmt", std::move(stmt)}}));
     }
   }
   return stmts;

@@ -108,6 +108,18 @@ bool any_field_serialized(const List<internals::Field>& fields);
 
 // --- serialize-with wrappers -----------------------------------------------------------------
 
+// A call of a function the user named, `PATH(VALUE0, ..., SERIALIZER)`, each value passed as
+// `match (VALUE,) { (__arg,) => __arg }` with the name at the path's span: rustc reports a
+// value of the wrong type at the arm's name, so at the path, and attaches no suggestion to the
+// derive list. The values keep their own spans (a generated local named at the user's span
+// would not resolve when the attribute comes from another macro expansion than the derive), and
+// so does the serializer, so that a function of the wrong arity draws no suggestion to delete
+// the user's path. A value's temporaries live as long as they did in a plain call.
+syntax::TokenSequence user_function_call(const SerTarget& target,
+                                         const syntax::ExpressionPath& path,
+                                         List<syntax::TokenSequence> values,
+                                         Optional<syntax::TokenSequence> serializer = {});
+
 // A reference to a value of a hidden type, declared in place, that serializes the values through
 // `path`.
 syntax::TokenSequence make_serialize_with_wrapper(const SerTarget& target,

@@ -36,20 +36,33 @@ List<const syntax::SyntaxType*> field_types(const List<Field>& fields) {
   return types;
 }
 
+TokenSequence user_function_call(const SerTarget& target, const syntax::ExpressionPath& path,
+                                 List<TokenSequence> values, Optional<TokenSequence> serializer) {
+  const syntax::Span span = gen::span_of(path);
+  List<TokenSequence> args;
+  args.reserve(values.size() + 1);
+  for (TokenSequence& value : values) {
+    args.push_back(target.quote("match (#value,) { #@span((__arg,)) => #@span(__arg) }",
+                                {{"value", std::move(value)}, {"span", span}}));
+  }
+  if (serializer) args.push_back(std::move(*serializer));
+  return target.quote("#path #@span((#(#args),*))",
+                      {{"path", path}, {"span", span}, {"args", std::move(args)}});
+}
+
 TokenSequence make_serialize_with_wrapper(const SerTarget& target,
                                           const syntax::ExpressionPath& path,
                                           const List<const syntax::SyntaxType*>& types,
                                           List<TokenSequence> values) {
   WrapperGenerics generics = wrapper_generics(target, !values.empty());
   List<TokenSequence> value_types;
-  List<TokenSequence> indices;
+  List<TokenSequence> args;
   for (std::size_t i = 0; i < types.size(); ++i) {
     value_types.push_back(syntax::to_tokens(*types[i]));
-    indices.push_back(target.quote("#i", {{"i", gen::unsuffixed_lit(i)}}));
+    args.push_back(target.quote("self.values.#i", {{"i", gen::unsuffixed_lit(i)}}));
   }
-  // The call's parentheses and punctuation carry the path's span, so that a function of the
-  // wrong type or arity is reported at the user's path.
-  return target.quote(R"rs(
+  return target.quote(
+      R"rs(
     &{
         #[doc(hidden)]
         struct __SerializeWith #wig #where_clause {
@@ -63,7 +76,7 @@ TokenSequence make_serialize_with_wrapper(const SerTarget& target,
             where
                 __S: _tamro::Serializer,
             {
-                #path #@path_span((#(#@cs(self).values.#indices,)* #@cs(__s)))
+                #call
             }
         }
 
@@ -73,13 +86,11 @@ TokenSequence make_serialize_with_wrapper(const SerTarget& target,
         }
     }
   )rs",
-                      {{"wig", std::move(generics.impl_generics)},
-                       {"wtg", std::move(generics.type_generics)},
-                       {"value_types", std::move(value_types)},
-                       {"path", path},
-                       {"path_span", gen::span_of(path)},
-                       {"indices", std::move(indices)},
-                       {"values", std::move(values)}});
+      {{"wig", std::move(generics.impl_generics)},
+       {"wtg", std::move(generics.type_generics)},
+       {"value_types", std::move(value_types)},
+       {"call", user_function_call(target, path, std::move(args), target.quote("__s"))},
+       {"values", std::move(values)}});
 }
 
 TokenSequence make_field_serialize_with_wrapper(const SerTarget& target,
