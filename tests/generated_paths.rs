@@ -627,3 +627,97 @@ fn function_calls_resolve_whichever_expansion_wrote_the_path() {
         ]
     );
 }
+
+// --- fields named like the locals of the generated code ---
+
+macro_rules! enum_with_local_names {
+    ($name:ident $(, $attr:meta)*) => {
+        #[derive(Serialize, Deserialize, Debug, PartialEq)]
+        $(#[tamro($attr)])*
+        enum $name {
+            Named {
+                __serializer: u8,
+                __tamro_state: u8,
+                __struct: u8,
+                __self: u8,
+                // The name a shadowed field would be bound by otherwise.
+                __binding0: u8,
+            },
+            Flat {
+                __serializer: u8,
+                #[tamro(flatten)]
+                __tamro_state: Inner,
+            },
+            #[tamro(serialize_with = "ser_named_pair", deserialize_with = "de_named_pair")]
+            With { __serializer: u8, __struct: u8 },
+            Unit,
+        }
+    };
+}
+
+enum_with_local_names!(LocalsExternal);
+enum_with_local_names!(LocalsInternal, tag = "t");
+enum_with_local_names!(LocalsAdjacent, tag = "t", content = "c");
+enum_with_local_names!(LocalsUntagged, untagged);
+
+fn ser_named_pair<S: tamro::Serializer>(a: &u8, b: &u8, s: S) -> Result<S::Ok, S::Error> {
+    tamro::Serialize::serialize(&(a, b), s)
+}
+
+fn de_named_pair<'de, D: tamro::Deserializer<'de>>(d: D) -> Result<(u8, u8), D::Error> {
+    tamro::Deserialize::deserialize(d)
+}
+
+mod shadowed {
+    #[derive(Debug, PartialEq)]
+    pub enum Remote {
+        Named { __self: u8, __serializer: u8 },
+    }
+}
+
+#[derive(Serialize, Deserialize)]
+#[tamro(remote = "shadowed::Remote")]
+enum RemoteDef {
+    Named { __self: u8, __serializer: u8 },
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+struct HoldsShadowed(#[tamro(with = "RemoteDef")] shadowed::Remote);
+
+#[test]
+fn struct_variant_fields_named_like_generated_locals_keep_their_values() {
+    macro_rules! check {
+        ($name:ident, $with_written:expr) => {
+            round_trip(&$name::Named {
+                __serializer: 1,
+                __tamro_state: 2,
+                __struct: 3,
+                __self: 4,
+                __binding0: 5,
+            })
+            .unwrap();
+            round_trip(&$name::Flat {
+                __serializer: 6,
+                __tamro_state: Inner { x: 7 },
+            })
+            .unwrap();
+            // An internal tag cannot hold the pair the function writes.
+            if $with_written {
+                round_trip(&$name::With {
+                    __serializer: 8,
+                    __struct: 9,
+                })
+                .unwrap();
+            }
+        };
+    }
+    check!(LocalsExternal, true);
+    check!(LocalsInternal, false);
+    check!(LocalsAdjacent, true);
+    check!(LocalsUntagged, true);
+    round_trip(&HoldsShadowed(shadowed::Remote::Named {
+        __self: 1,
+        __serializer: 2,
+    }))
+    .unwrap();
+}

@@ -89,9 +89,10 @@ namespace {
 
 // What a keyed field's statement and skip test read: the pattern binding inside a variant, the
 // field access otherwise.
-TokenSequence struct_field_value(const SerTarget& target, const Field& field, bool is_variant) {
-  if (is_variant) return target.quote("#m", {{"m", gen::member_token(field.member)}});
-  return field_access_expr(target, field, field.member);
+TokenSequence struct_field_value(const SerTarget& target, const List<Field>& fields,
+                                 std::size_t index, bool is_variant) {
+  if (is_variant) return target.quote("#b", {{"b", variant_field_binding(fields, index)}});
+  return field_access_expr(target, fields[index], fields[index].member);
 }
 
 TokenSequence tuple_field_value(const SerTarget& target, const Field& field, std::size_t index,
@@ -146,9 +147,10 @@ TokenSequence fold_length(const SerTarget& target, TokenSequence start, List<Tok
 List<TokenSequence> ser_struct_field_stmts(const List<Field>& fields, const SerTarget& target,
                                            bool is_variant, StructStateKind kind) {
   List<TokenSequence> stmts;
-  for (const Field& field : fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Field& field = fields[i];
     if (field.attributes.skips_serializing()) continue;
-    TokenSequence value = struct_field_value(target, field, is_variant);
+    TokenSequence value = struct_field_value(target, fields, i, is_variant);
     const syntax::TokenTree key =
         gen::name_literal(field.attributes.naming().name_when_serializing());
     const Span span = gen::span_of(*field.source_field);
@@ -238,9 +240,10 @@ TokenSequence ser_struct_tag_stmt(const internals::Container& container, StructS
 TokenSequence struct_fields_len(TokenSequence start, const List<Field>& fields,
                                 const SerTarget& target, bool is_variant) {
   List<TokenSequence> terms;
-  for (const Field& field : fields) {
-    if (field.attributes.skips_serializing()) continue;
-    terms.push_back(length_term(target, field, struct_field_value(target, field, is_variant)));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].attributes.skips_serializing()) continue;
+    terms.push_back(
+        length_term(target, fields[i], struct_field_value(target, fields, i, is_variant)));
   }
   return fold_length(target, std::move(start), std::move(terms));
 }

@@ -143,8 +143,12 @@ struct WrapperGenerics {
 };
 WrapperGenerics wrapper_generics(const SerTarget& target, bool holds_references);
 
-// The names a variant's match pattern binds its fields by: the field's identifier, or
-// `__field{i}` for a positional field.
+// The name a variant's match pattern binds field `index` of `fields` by: the field's identifier,
+// or `__field{i}` for a positional field. A named field that a local of the arm would shadow
+// (`__serializer`, `__tamro_state`, `__struct`, `__self`) is bound as `__binding{i}`, with `_`
+// appended while another field has that name.
+syntax::Identifier variant_field_binding(const List<internals::Field>& fields, std::size_t index);
+// The same for every field of the variant, in order.
 List<syntax::Identifier> variant_field_bindings(const internals::Variant& variant);
 // Every field's type, skipped fields included.
 List<const syntax::SyntaxType*> field_types(const List<internals::Field>& fields);

@@ -1,3 +1,5 @@
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "gen/bound.hpp"
@@ -19,12 +21,40 @@ WrapperGenerics wrapper_generics(const SerTarget& target, bool holds_references)
   return WrapperGenerics{syntax::to_tokens(split.impl_params), syntax::to_tokens(split.type_args)};
 }
 
+namespace {
+
+// The locals a variant's arm declares beside the field bindings (the method's serializer, the
+// state, the adjacently tagged struct, a remote derive's value): a field binding of the same
+// name would shadow them, or be shadowed.
+bool names_a_generated_local(std::string_view name) {
+  return name == "__serializer" || name == "__tamro_state" || name == "__struct" ||
+         name == "__self";
+}
+
+bool names_a_field(const List<Field>& fields, std::string_view name) {
+  for (const Field& field : fields) {
+    if (field.member.is_named() && field.member.identifier().unraw() == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+syntax::Identifier variant_field_binding(const List<Field>& fields, std::size_t index) {
+  const internals::FieldMember& member = fields[index].member;
+  if (!member.is_named()) return gen::numbered_field_ident(index);
+  const syntax::Identifier& ident = member.identifier();
+  if (!names_a_generated_local(ident.unraw())) return ident;
+  std::string name = "__binding" + std::to_string(index);
+  while (names_a_field(fields, name)) name += '_';
+  return syntax::Identifier(std::string_view(name), ident.span());
+}
+
 List<syntax::Identifier> variant_field_bindings(const internals::Variant& variant) {
   List<syntax::Identifier> bindings;
   bindings.reserve(variant.fields.size());
   for (std::size_t i = 0; i < variant.fields.size(); ++i) {
-    const internals::FieldMember& member = variant.fields[i].member;
-    bindings.push_back(member.is_named() ? member.identifier() : gen::numbered_field_ident(i));
+    bindings.push_back(variant_field_binding(variant.fields, i));
   }
   return bindings;
 }
