@@ -538,6 +538,40 @@ derive_inside!(
     skip_serializing_if = "is_one"
 );
 
+fn de_tripled<'de, D: tamro::Deserializer<'de>>(d: D) -> Result<u8, D::Error> {
+    <u8 as tamro::Deserialize>::deserialize(d).map(|v| v * 3)
+}
+
+fn de_pair_tripled<'de, D: tamro::Deserializer<'de>>(d: D) -> Result<(u8, u8), D::Error> {
+    <(u8, u8) as tamro::Deserialize>::deserialize(d).map(|(a, b)| (a * 3, b * 3))
+}
+
+fn made_default() -> DefaultOutside {
+    DefaultOutside { a: 1, b: 2 }
+}
+
+// The same for the functions the deserializer calls, and for the container's default.
+macro_rules! derive_inside_de {
+    ($field:literal, $variant:literal, $default:literal) => {
+        #[derive(Deserialize, Debug, PartialEq)]
+        #[tamro(untagged)]
+        enum UntaggedOutside {
+            Newtype(#[tamro(deserialize_with = $field)] u8),
+            #[tamro(deserialize_with = $variant)]
+            Pair(u8, u8),
+        }
+
+        #[derive(Deserialize, Debug, PartialEq)]
+        #[tamro(default = $default)]
+        struct DefaultOutside {
+            a: u8,
+            b: u8,
+        }
+    };
+}
+
+derive_inside_de!("de_tripled", "de_pair_tripled", "made_default");
+
 // The derive written by the caller, the attribute strings by the macro.
 macro_rules! strings_inside {
     ($(#[$meta:meta])* struct $name:ident;) => {
@@ -556,6 +590,33 @@ strings_inside! {
 
 #[test]
 fn function_calls_resolve_whichever_expansion_wrote_the_path() {
+    assert_eq!(
+        from_tokens::<UntaggedOutside>(&[Token::U8(2)]).unwrap(),
+        UntaggedOutside::Newtype(6)
+    );
+    assert_eq!(
+        from_tokens::<UntaggedOutside>(&[
+            Token::Tuple { len: 2 },
+            Token::U8(1),
+            Token::U8(2),
+            Token::TupleEnd
+        ])
+        .unwrap(),
+        UntaggedOutside::Pair(3, 6)
+    );
+    assert_eq!(
+        from_tokens::<DefaultOutside>(&[
+            Token::Struct {
+                name: "DefaultOutside",
+                len: 1
+            },
+            Token::Str("b"),
+            Token::U8(9),
+            Token::StructEnd
+        ])
+        .unwrap(),
+        DefaultOutside { a: 1, b: 9 }
+    );
     let struct_tokens = |name: &'static str, value: Option<u8>| {
         let mut tokens = vec![Token::Struct {
             name,
