@@ -5,8 +5,11 @@
 //! Each diagnostic is one line per primary span, `LINE:COL-LINE:COL: LEVEL[CODE]: MESSAGE`
 //! (columns as rustc counts them, from 1; a span in another file is prefixed with that file).
 //! Labelled secondary spans in the case's own source follow, indented, as
-//! `  LINE:COL-LINE:COL: label: TEXT`.
-//! A case that compiles cleanly has an empty expected file. `TAMRO_BLESS=1` writes the expected
+//! `  LINE:COL-LINE:COL: label: TEXT`, then the edits rustc suggests there, as
+//! `  LINE:COL-LINE:COL: suggestion: "TEXT"`.
+//! A case that compiles cleanly has an empty expected file. A case is a crate of edition 2021
+//! unless a line `// edition: 2015 2018` before its first item names others: it is then compiled
+//! in each, and each must give the expected diagnostics. `TAMRO_BLESS=1` writes the expected
 //! files from the current output (review them before committing); `TAMRO_UI_FILTER=text` runs
 //! only the cases whose path contains the text.
 
@@ -97,7 +100,47 @@ fn collect_cases(dir: &Path, cases: &mut Vec<PathBuf>) {
     }
 }
 
+/// The editions a case is compiled in: those its `// edition:` line names, or 2021.
+fn case_editions(case: &Path) -> Result<Vec<String>, String> {
+    let source = std::fs::read_to_string(case)
+        .map_err(|e| format!("cannot read {}: {}", display_path(case), e))?;
+    for line in source.lines() {
+        let line = line.trim();
+        if let Some(list) = line.strip_prefix("// edition:") {
+            let editions: Vec<String> = list.split_whitespace().map(String::from).collect();
+            if editions.is_empty() {
+                return Err("an `// edition:` line that names no edition".to_string());
+            }
+            return Ok(editions);
+        }
+        if !line.is_empty() && !line.starts_with("//") {
+            break;
+        }
+    }
+    Ok(vec!["2021".to_string()])
+}
+
+/// The diagnostics of the case in its first edition; where another edition reports differently,
+/// its diagnostics follow under a heading, so that the difference shows against the expected file.
 fn compile_case(artifacts: &Artifacts, out_dir: &Path, case: &Path) -> Result<String, String> {
+    let editions = case_editions(case)?;
+    let first = compile_case_in(artifacts, out_dir, case, &editions[0])?;
+    let mut rendered = first.clone();
+    for edition in &editions[1..] {
+        let other = compile_case_in(artifacts, out_dir, case, edition)?;
+        if other != first {
+            let _ = write!(rendered, "== edition {} differs:\n{}", edition, other);
+        }
+    }
+    Ok(rendered)
+}
+
+fn compile_case_in(
+    artifacts: &Artifacts,
+    out_dir: &Path,
+    case: &Path,
+    edition: &str,
+) -> Result<String, String> {
     let stem = case.file_stem().expect("case file name").to_string_lossy();
     let crate_name: String = stem
         .chars()
@@ -105,10 +148,10 @@ fn compile_case(artifacts: &Artifacts, out_dir: &Path, case: &Path) -> Result<St
         .collect();
     let relative = display_path(case).replace(['/', '\\'], "_");
     let output = artifacts
-        .rustc(case, &format!("ui_{}", crate_name))
+        .rustc_for_edition(case, &format!("ui_{}", crate_name), edition)
         .args(["--crate-type=lib", "--emit=metadata", "--error-format=json"])
         .arg("-o")
-        .arg(out_dir.join(format!("{}.rmeta", relative)))
+        .arg(out_dir.join(format!("{}.{}.rmeta", relative, edition)))
         .args(["-A", "dead_code"])
         .output()
         .map_err(|e| format!("cannot run {}: {}", artifacts.rustc.display(), e))?;
@@ -171,6 +214,13 @@ fn render_diagnostic(diagnostic: &Diagnostic, case: &Path, out: &mut String) {
     for (span, label) in &diagnostic.labels {
         if Path::new(&span.file) == case {
             let _ = writeln!(out, "  {}: label: {}", span_range(span), label);
+        }
+    }
+    // So are the edits rustc suggests in it: one that lands in generated code's attribution
+    // (the derive list, an attribute string) is a fault of the derive.
+    for (span, replacement) in &diagnostic.suggestions {
+        if Path::new(&span.file) == case {
+            let _ = writeln!(out, "  {}: suggestion: {:?}", span_range(span), replacement);
         }
     }
 }

@@ -146,6 +146,13 @@ TEST(ContainerPaths, remote_paths_with_and_without_turbofish) {
       {"#[tamro(remote = \"Wrapper<>\")] struct L { a: u8 }", "Wrapper::<>", "Wrapper<>"},
       {"#[tamro(remote = \"a::B::<u8>\")] struct L { a: u8 }", "a::B::<u8>", "a::B<u8>"},
       {"#[tamro(remote = \"F(u8)\")] struct L { a: u8 }", "F(u8)", "F(u8)"},
+      // An enum's variant paths take no arguments once a lifetime is among them.
+      {"#[tamro(remote = \"m::B<'static>\")] struct L { a: &'static str }", "m::B::<'static>",
+       "m::B<'static>"},
+      {"#[tamro(remote = \"m::B<'static>\")] enum L { V { a: &'static str } }", "m::B",
+       "m::B<'static>"},
+      {"#[tamro(remote = \"m::B<'static, u8, 2>\")] enum L { V }", "m::B", "m::B<'static,u8,2>"},
+      {"#[tamro(remote = \"m::B<u8, 2>\")] enum L { V }", "m::B::<u8,2>", "m::B<u8,2>"},
   };
   for (const Case& c : cases) {
     BuiltModel built(c.source, DeriveKind::Serialize);

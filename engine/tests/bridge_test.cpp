@@ -325,8 +325,9 @@ TEST(BridgeEntry, too_deep_input_becomes_a_compile_error_at_that_group) {
   ASSERT_EQ(e.status, tamro_status_ok) << e.received.data;
   const std::string text = to_text(tamro::test::decode_output(e.received.data).tokens);
   EXPECT_EQ(text,
-            ":: core :: compile_error ! {\"token groups nested more than 1024 levels deep are not "
-            "supported\"}");
+            "const _ : () = {# [allow (unused_extern_crates , clippy :: useless_attribute)] extern "
+            "crate core as __core ; __core :: compile_error ! {\"token groups nested more than "
+            "1024 levels deep are not supported\"}} ;");
   EXPECT_NE(describe(tamro::test::decode_output(e.received.data).tokens).find("@24]"),
             std::string::npos);
 }

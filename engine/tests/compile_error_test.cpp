@@ -18,6 +18,20 @@ TokenSequence group_of(TokenSequence inner, Span span) {
   return seq;
 }
 
+// The invocations inside the error block, after its `extern crate core as __core;`.
+TokenSequence invocations(const TokenSequence& out) {
+  EXPECT_EQ(to_text(out).rfind("const _ : () = {# [allow (unused_extern_crates , clippy :: "
+                               "useless_attribute)] extern crate core as __core ;",
+                               0),
+            0u)
+      << to_text(out);
+  TokenSequence calls;
+  if (out.size() != 7 || !out[5].is_group(Delimiter::Brace)) return calls;
+  const TokenSequence& body = out[5].stream;
+  for (std::size_t i = 8; i < body.size(); ++i) calls.push(body[i]);
+  return calls;
+}
+
 }  // namespace
 
 TEST(ErrorSpanning, runs_from_first_to_last_token_with_groups_as_one_token) {
@@ -58,18 +72,24 @@ TEST(ErrorSpanning, runs_from_first_to_last_token_with_groups_as_one_token) {
 TEST(CompileErrorTokens, one_invocation_per_message_path_at_start_group_at_end) {
   CompileError error("first", Span(1), Span(2));
   error.combine(CompileError("second", Span(3), Span(4)));
-  const TokenSequence out = compile_error_tokens(error);
+  const TokenSequence block = compile_error_tokens(error);
+  for (const TokenTree& t : block) {
+    if (!t.is_group(Delimiter::Brace)) {
+      EXPECT_EQ(t.span.index(), Span::call_site().index()) << to_text(block);
+    }
+  }
+  const TokenSequence out = invocations(block);
 
   EXPECT_EQ(to_text(out),
-            ":: core :: compile_error ! {\"first\"} :: core :: compile_error ! {\"second\"}");
-  ASSERT_EQ(out.size(), 16u);
+            "__core :: compile_error ! {\"first\"} __core :: compile_error ! {\"second\"}");
+  ASSERT_EQ(out.size(), 12u);
   for (std::size_t m = 0; m < 2; ++m) {
     const Span start(static_cast<std::uint32_t>(2 * m + 1));
     const Span end(static_cast<std::uint32_t>(2 * m + 2));
-    for (std::size_t i = 0; i < 7; ++i) {
-      EXPECT_EQ(out[8 * m + i].span.index(), start.index()) << "message " << m << " token " << i;
+    for (std::size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(out[6 * m + i].span.index(), start.index()) << "message " << m << " token " << i;
     }
-    const TokenTree& group = out[8 * m + 7];
+    const TokenTree& group = out[6 * m + 5];
     ASSERT_TRUE(group.is_group(Delimiter::Brace));
     EXPECT_EQ(group.span.index(), end.index()) << "message " << m;
     ASSERT_EQ(group.stream.size(), 1u);
@@ -77,9 +97,9 @@ TEST(CompileErrorTokens, one_invocation_per_message_path_at_start_group_at_end) 
     EXPECT_EQ(group.stream[0].span.index(), end.index()) << "message " << m;
   }
   // `::` is one joint pair; the `!` stands alone before its group.
-  EXPECT_EQ(out[0].spacing, Spacing::Joint);
-  EXPECT_EQ(out[1].spacing, Spacing::Alone);
-  EXPECT_EQ(out[6].spacing, Spacing::Alone);
+  EXPECT_EQ(out[1].spacing, Spacing::Joint);
+  EXPECT_EQ(out[2].spacing, Spacing::Alone);
+  EXPECT_EQ(out[4].spacing, Spacing::Alone);
 }
 
 TEST(CompileErrorTokens, message_text_is_escaped_in_the_literal) {
@@ -99,9 +119,9 @@ TEST(CompileErrorTokens, message_text_is_escaped_in_the_literal) {
       {"", "\"\""},
   };
   for (const Case& c : cases) {
-    const TokenSequence out = compile_error_tokens(CompileError(c.message, Span(1)));
-    ASSERT_EQ(out.size(), 8u);
-    EXPECT_EQ(out[7].stream[0].text, c.literal) << "message: " << c.message;
+    const TokenSequence out = invocations(compile_error_tokens(CompileError(c.message, Span(1))));
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[5].stream[0].text, c.literal) << "message: " << c.message;
   }
 }
 
@@ -114,12 +134,15 @@ TEST(CompileErrorTokens, any_message_text_decodes_back_from_the_literal) {
       "\\u{0} \x7f {} }{",   "\xf0\x9f\xa6\x80 \xe2\x80\xae bidi",
   };
   for (const std::string& message : messages) {
-    const TokenSequence out = compile_error_tokens(CompileError(message, Span(1)));
-    const auto decoded = decode_string_literal(out[7].stream[0].text);
-    ASSERT_TRUE(decoded.has_value()) << out[7].stream[0].text;
-    EXPECT_EQ(decoded->value, message) << out[7].stream[0].text;
+    const TokenSequence out = invocations(compile_error_tokens(CompileError(message, Span(1))));
+    ASSERT_EQ(out.size(), 6u);
+    const auto decoded = decode_string_literal(out[5].stream[0].text);
+    ASSERT_TRUE(decoded.has_value()) << out[5].stream[0].text;
+    EXPECT_EQ(decoded->value, message) << out[5].stream[0].text;
   }
   // Text that is no UTF-8 still makes a valid literal, with U+FFFD for the bad byte.
-  const TokenSequence out = compile_error_tokens(CompileError("bad \xff byte", Span(1)));
-  EXPECT_EQ(out[7].stream[0].text, "\"bad \xef\xbf\xbd byte\"");
+  const TokenSequence out =
+      invocations(compile_error_tokens(CompileError("bad \xff byte", Span(1))));
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_EQ(out[5].stream[0].text, "\"bad \xef\xbf\xbd byte\"");
 }

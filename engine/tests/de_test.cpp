@@ -143,10 +143,10 @@ TEST(DeserializeSpans, tokens_point_at_the_user_source_they_stand_for) {
       {"a missing element's default function is called at its path",
        "struct T(u8, #[tamro(default = \"make\")] u8);", "None = > make (",
        "- - - \"make\" \"make\""},
-      {"the container default's statement is at its path",
+      {"the container default's statement is at its path, its binding at the call site",
        "#[tamro(default = \"make\")] struct S { a: u8 }",
        "let __default : Self : : Value = make ( ;",
-       "\"make\" \"make\" \"make\" \"make\" \"make\" \"make\" \"make\" \"make\" \"make\" \"make\" "
+       "\"make\" - \"make\" \"make\" \"make\" \"make\" \"make\" \"make\" \"make\" \"make\" "
        "\"make\""},
       {"a transparent field's deserialize call is at the field",
        "#[tamro(transparent)] struct W { pub v: u16 }",

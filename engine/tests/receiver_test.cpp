@@ -18,6 +18,7 @@ namespace {
 
 using namespace tamro::syntax;
 
+using tamro::testing::BuiltModel;
 using tamro::testing::compact;
 using tamro::testing::parse_source;
 
@@ -194,6 +195,58 @@ TEST(SubstituteSelfType, value_path_turbofish_is_at_the_call_site) {
   EXPECT_EQ(args->lt.span(), self_span);
   EXPECT_EQ(args->gt.span(), self_span);
   EXPECT_EQ(compact(to_tokens(*callee)), "Wrap::<T>");
+}
+
+TEST(SubstituteSelfInFunctionPaths, rewrites_only_paths_that_start_with_self) {
+  struct Case {
+    std::string source;
+    std::string path;  // compact text of the first field's `serialize_with` path
+  };
+  const std::vector<Case> cases = {
+      {"struct S<'a, T> { #[tamro(serialize_with = \"Self::f\")] a: &'a T }", "<S<'a,T>>::f"},
+      {"struct S { #[tamro(serialize_with = \"Self::f::<Self>\")] a: u8 }", "<S>::f::<S>"},
+      {"struct S<T> { #[tamro(serialize_with = \"Self\")] a: T }", "S::<T>"},
+      {"enum E<T> { V(#[tamro(serialize_with = \"Self::f\")] T) }", "<E<T>>::f"},
+      // Any other path stays exactly as written.
+      {"struct S { #[tamro(serialize_with = \"f::<Self>\")] a: u8 }", "f::<Self>"},
+      {"struct S { #[tamro(serialize_with = \"<Self>::f\")] a: u8 }", "<Self>::f"},
+      {"struct S { #[tamro(serialize_with = \"::Self::f\")] a: u8 }", "::Self::f"},
+      {"struct S { #[tamro(serialize_with = \"m::Self\")] a: u8 }", "m::Self"},
+  };
+  for (const Case& c : cases) {
+    BuiltModel built(c.source, DeriveKind::Serialize);
+    ASSERT_TRUE(built.model()) << c.source;
+    const Field* field = built.model()->body.every_field().front();
+    ASSERT_NE(field->attributes.serialize_with_path(), nullptr) << c.source;
+    EXPECT_EQ(compact(to_tokens(*field->attributes.serialize_with_path())), c.path) << c.source;
+  }
+}
+
+TEST(SubstituteSelfInFunctionPaths, reaches_every_function_path_of_every_record) {
+  const auto text = [](const syntax::ExpressionPath* path) {
+    return path != nullptr ? compact(to_tokens(*path)) : std::string("(none)");
+  };
+  BuiltModel structure(
+      "#[tamro(default = \"Self::d\")] struct S {"
+      "  #[tamro(skip_serializing_if = \"Self::i\", default = \"Self::fd\","
+      "      with = \"Self::w\", getter = \"Self::g\")] a: u8 }",
+      DeriveKind::Serialize);
+  ASSERT_TRUE(structure.model());
+  EXPECT_EQ(text(structure.model()->attributes.default_kind().path()), "<S>::d");
+  const FieldAttrs& a = structure.model()->body.as_struct()->fields[0].attributes;
+  EXPECT_EQ(text(a.skip_serializing_if_path()), "<S>::i");
+  EXPECT_EQ(text(a.default_kind().path()), "<S>::fd");
+  EXPECT_EQ(text(a.serialize_with_path()), "<S>::w::serialize");
+  EXPECT_EQ(text(a.deserialize_with_path()), "<S>::w::deserialize");
+  EXPECT_EQ(text(a.getter_path()), "<S>::g");
+
+  BuiltModel enumeration(
+      "enum E { #[tamro(serialize_with = \"Self::s\", deserialize_with = \"Self::d\")] A(u8) }",
+      DeriveKind::Serialize);
+  ASSERT_TRUE(enumeration.model());
+  const VariantAttrs& v = enumeration.model()->body.as_enum()->variants[0].attributes;
+  EXPECT_EQ(text(v.serialize_with_path()), "<E>::s");
+  EXPECT_EQ(text(v.deserialize_with_path()), "<E>::d");
 }
 
 TEST(SetStreamSpan, respans_every_token_and_group_contents) {

@@ -703,12 +703,22 @@ std::uint32_t max_span(const TokenSequence& tokens) {
   return max;
 }
 
+// The tokens that hold the `compile_error!` invocations of an error output (the body of its
+// `const _: () = { ... };`); any other output as it is.
+const TokenSequence& error_body(const TokenSequence& output) {
+  if (output.size() == 7 && output[0].is_ident("const") && output[5].is_group(Delimiter::Brace)) {
+    return output[5].stream;
+  }
+  return output;
+}
+
 // Empty when fine; otherwise what is wrong with the output.
-std::string output_problem(const TokenSequence& output, std::uint32_t span_limit) {
-  if (max_span(output) > span_limit) {
-    return "span " + std::to_string(max_span(output)) + " beyond the input's " +
+std::string output_problem(const TokenSequence& whole_output, std::uint32_t span_limit) {
+  if (max_span(whole_output) > span_limit) {
+    return "span " + std::to_string(max_span(whole_output)) + " beyond the input's " +
            std::to_string(span_limit);
   }
+  const TokenSequence& output = error_body(whole_output);
   for (std::size_t i = 0; i < output.size(); ++i) {
     if (!output[i].is_ident("compile_error")) continue;
     if (i + 2 >= output.size() || !output[i + 2].is_group(Delimiter::Brace) ||
@@ -728,7 +738,7 @@ struct Outcome {
 };
 
 bool has_compile_error(const TokenSequence& output) {
-  for (const TokenTree& t : output) {
+  for (const TokenTree& t : error_body(output)) {
     if (t.is_ident("compile_error")) return true;
   }
   return false;

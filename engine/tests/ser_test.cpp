@@ -12,9 +12,15 @@ using testing::SpanCase;
 
 TEST(SerializeSpans, tokens_point_at_the_user_source_they_stand_for) {
   const std::vector<SpanCase> cases = {
-      {"a with-call's parentheses and punctuation are at the path, its values at the call site",
-       "struct S { #[tamro(serialize_with = \"f\")] a: u8 }", "f ( self . values . 0 , __s",
-       "\"f\" \"f\" - \"f\" \"f\" \"f\" - \"f\" -"},
+      {"a with-call passes its values through names at the path, so that a value of the wrong "
+       "type is reported there",
+       "struct S { #[tamro(serialize_with = \"f\")] a: u8 }",
+       "f ( match ( self . values . 0 , { ( __arg , = > __arg , __s",
+       "\"f\" \"f\" - - - - - - - - - \"f\" \"f\" \"f\" - - \"f\" \"f\" -"},
+      {"a skip test passes the field through a name at the path",
+       "struct S { #[tamro(skip_serializing_if = \"f\")] a: u8 }",
+       "f ( match ( & self . a , { ( __arg , = > __arg",
+       "\"f\" \"f\" - - - - - a - - \"f\" \"f\" \"f\" - - \"f\""},
       {"a field method path is at the field's first token, the key at the name",
        "struct S { pub b: u8 }",
        "_tamro : : ser : : SerializeStruct : : serialize_field ( & mut __tamro_state , \"b\"",

@@ -54,13 +54,18 @@ impl Artifacts {
 
     /// rustc for one crate of edition 2021 that can name `tamro_derive`, `tamro` and `tamro_test`.
     pub fn rustc(&self, source: &Path, crate_name: &str) -> Command {
+        self.rustc_for_edition(source, crate_name, "2021")
+    }
+
+    /// `rustc` for a crate of the given edition.
+    pub fn rustc_for_edition(&self, source: &Path, crate_name: &str, edition: &str) -> Command {
         let mut command = Command::new(&self.rustc);
         command
             // rustc writes a report of its own crash into the working directory otherwise; the
             // attribute-string fuzz meets a crash of rustc's that it counts apart.
             .env("RUSTC_ICE", "0")
             .arg(source)
-            .arg("--edition=2021")
+            .arg(format!("--edition={}", edition))
             .arg(format!("--crate-name={}", crate_name))
             .arg("-L")
             .arg(format!("dependency={}", self.deps.display()));
@@ -234,6 +239,8 @@ pub struct Diagnostic {
     pub primary: Vec<PrimarySpan>,
     /// Secondary spans that carry a label, with the label.
     pub labels: Vec<(SpanAt, String)>,
+    /// The edits the diagnostic's help suggests: where, and the text to put there.
+    pub suggestions: Vec<(SpanAt, String)>,
     pub rendered: String,
 }
 
@@ -323,12 +330,27 @@ fn diagnostic_from_json(json: &Json) -> Diagnostic {
             Some((span_and_expansion_sites(span).remove(0), label.to_string()))
         })
         .collect();
+    let suggestions = json
+        .get("children")
+        .and_then(Json::as_array)
+        .unwrap_or(&[])
+        .iter()
+        .flat_map(|child| child.get("spans").and_then(Json::as_array).unwrap_or(&[]))
+        .filter_map(|span| {
+            let replacement = span.get("suggested_replacement").and_then(Json::as_str)?;
+            Some((
+                span_and_expansion_sites(span).remove(0),
+                replacement.to_string(),
+            ))
+        })
+        .collect();
     Diagnostic {
         level: text("level"),
         code,
         message: text("message"),
         primary,
         labels,
+        suggestions,
         rendered: text("rendered"),
     }
 }

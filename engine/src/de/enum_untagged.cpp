@@ -77,17 +77,20 @@ CodeFragment untagged_variant_attempt(const DeTarget& target, const Variant& var
 
 // The function's result is bound with the type it must have (`__D` is the deserializer type
 // parameter wherever an attempt runs, and every deserializer an attempt reads from has its error
-// type), so that a function of another type is reported at its call, which is at the path.
+// type), so that a function of another type is reported at its call, which is at the path. The
+// deserializer stays at the call site, where it is declared: at the path's span it would not
+// resolve when the attribute comes from another macro expansion than the derive.
 CodeFragment variant_deserialize_with_attempt(const DeTarget& target, const Variant& variant,
                                               const syntax::ExpressionPath& path) {
   return CodeFragment::statement_block(
       target.quote(R"rs(
-      let __value: PRIVATE::Result<#types, __D::Error> = #path #@path_span((__deserializer));
+      let __value: PRIVATE::Result<#types, __D::Error> = #path #@path_span((#@cs(__deserializer)));
       PRIVATE::Result::map(__value, #rebuild)
   )rs",
                    {{"types", variant_field_types(variant)},
                     {"path", path},
                     {"path_span", gen::span_of(path)},
+                    {"cs", syntax::Span::call_site()},
                     {"rebuild", variant_rebuild_closure(target, variant, false)}}));
 }
 
@@ -95,12 +98,13 @@ CodeFragment untagged_newtype_attempt(const syntax::Identifier& variant_ident,
                                       const DeTarget& target, const Field& field) {
   if (const syntax::ExpressionPath* path = field.attributes.deserialize_with_path()) {
     return CodeFragment::statement_block(target.quote(R"rs(
-        let __value: PRIVATE::Result<#ty, __D::Error> = #path #@path_span((__deserializer));
+        let __value: PRIVATE::Result<#ty, __D::Error> = #path #@path_span((#@cs(__deserializer)));
         PRIVATE::Result::map(__value, #value_path::#variant)
     )rs",
                                                       {{"ty", *field.type},
                                                        {"path", *path},
                                                        {"path_span", gen::span_of(*path)},
+                                                       {"cs", syntax::Span::call_site()},
                                                        {"variant", variant_ident}}));
   }
   return CodeFragment::expression(target.quote(R"rs(

@@ -60,8 +60,11 @@ TokenSequence container_default_stmt(const ContainerAttrs& attrs) {
     return gen::quote("let __default: Self::Value = PRIVATE::Default::default();");
   }
   if (const syntax::ExpressionPath* path = default_kind.path()) {
-    return gen::quote("#@path_span(let __default: Self::Value = #path ();)",
-                      {{"path_span", gen::span_of(*path)}, {"path", *path}});
+    // The binding at the call site, where it is read: at the path's span it would not resolve
+    // when the attribute comes from another macro expansion than the derive.
+    return gen::quote(
+        "#@path_span(let #@cs(__default): Self::Value = #path ();)",
+        {{"path_span", gen::span_of(*path)}, {"cs", syntax::Span::call_site()}, {"path", *path}});
   }
   return TokenSequence();
 }

@@ -263,14 +263,34 @@ GenericParams add_lifetime_to_params(const GenericParams& generics, std::string_
   return out;
 }
 
+namespace {
+
+bool has_lifetime_argument(const syntax::AngleBracketedArgs& args) {
+  for (const syntax::GenericArgument& arg : args.args) {
+    if (tamro::holds_alternative<syntax::LifetimeName>(arg.kind)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 SyntaxPath container_value_path(const Container& container) {
   const SyntaxPath* remote = container.attributes.remote_path();
   if (remote == nullptr) return SyntaxPath::from_ident(container.identifier);
   SyntaxPath out = *remote;
   for (syntax::PathSegment& segment : out.segments) {
     syntax::AngleBracketedArgs* args = segment.arguments.angle_bracketed();
-    if (args != nullptr && !args->turbofish)
-      args->turbofish = syntax::Punct::make("::", args->lt.span());
+    if (args == nullptr) continue;
+    // An enum's path only ever leads to a variant. rustc rejects arguments on the enum of a
+    // struct variant's path when the enum has lifetime parameters: written, the lifetimes are
+    // "not allowed on variant"; left out, the enum "takes 1 lifetime argument". Every variant
+    // path stands where its type is known (a matched value, a declared return type), so it
+    // goes without them.
+    if (container.body.is_enum() && has_lifetime_argument(*args)) {
+      segment.arguments.clear();
+      continue;
+    }
+    if (!args->turbofish) args->turbofish = syntax::Punct::make("::", args->lt.span());
   }
   return out;
 }

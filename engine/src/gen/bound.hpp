@@ -69,7 +69,8 @@ syntax::GenericParams add_lifetime_to_params(const syntax::GenericParams& generi
                                              std::string_view lifetime);
 
 // The derived type in expression and pattern position: the `remote` path with a turbofish
-// before every angle-bracketed argument list, or the container's identifier.
+// before every angle-bracketed argument list (for an enum, a list with a lifetime is left out:
+// a struct variant's path allows none), or the container's identifier.
 syntax::SyntaxPath container_value_path(const internals::Container& container);
 // The same in type position: the `remote` path without turbofish, or the identifier.
 syntax::SyntaxPath container_type_path(const internals::Container& container);

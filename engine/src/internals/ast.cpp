@@ -2,6 +2,7 @@
 
 #include "internals/check.hpp"
 #include "internals/ctxt.hpp"
+#include "internals/receiver.hpp"
 
 namespace tamro::internals {
 namespace {
@@ -145,6 +146,7 @@ Optional<Container> build_container_model(const ErrorCollector& collector,
   }
 
   apply_rename_rules(*body, attributes);
+  substitute_self_in_function_paths(item, attributes, *body);
 
   Optional<Container> container(
       Container{std::move(attributes), std::move(*body), item.ident, &item.generics, &item});

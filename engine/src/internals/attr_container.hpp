@@ -40,6 +40,7 @@ class FieldDefault {
   bool is_type_default() const { return kind_ == Kind::TypeDefault; }
   // The function of `FieldDefault::CallPath`; null for the other kinds.
   const syntax::ExpressionPath* path() const { return path_ ? &*path_ : nullptr; }
+  syntax::ExpressionPath* path() { return path_ ? &*path_ : nullptr; }
 
  private:
   FieldDefault() = default;
@@ -99,6 +100,12 @@ class ContainerAttrs {
   bool is_transparent() const { return transparent_flag_; }
   bool denies_unknown_fields() const { return deny_unknown_flag_; }
   const FieldDefault& default_kind() const { return default_kind_; }
+  // Each function path of the record, for the self-type substitution, the one change to a path
+  // after the record is built.
+  template <class Visit>
+  void for_each_function_path(Visit&& visit) {
+    if (syntax::ExpressionPath* path = default_kind_.path()) visit(*path);
+  }
   RenamingRulePair rename_all_pair() const { return rename_all_pair_; }
   RenamingRulePair rename_all_fields_pair() const { return rename_all_fields_pair_; }
   // Null when `bound` did not give that side; present and possibly empty otherwise (empty

@@ -49,6 +49,16 @@ class FieldAttrs {
   const syntax::ExpressionPath* getter_path() const {
     return getter_path_ ? &*getter_path_ : nullptr;
   }
+  // Each function path of the record, for the self-type substitution, the one change to a path
+  // after the record is built.
+  template <class Visit>
+  void for_each_function_path(Visit&& visit) {
+    if (skip_serializing_if_path_) visit(*skip_serializing_if_path_);
+    if (syntax::ExpressionPath* path = default_kind_.path()) visit(*path);
+    if (serialize_with_path_) visit(*serialize_with_path_);
+    if (deserialize_with_path_) visit(*deserialize_with_path_);
+    if (getter_path_) visit(*getter_path_);
+  }
   bool is_flattened() const { return flatten_flag_; }
   bool is_transparent() const { return transparent_flag_; }
 

@@ -5,6 +5,7 @@
 
 #include "base/optional.hpp"
 #include "base/panic.hpp"
+#include "internals/ast.hpp"
 #include "internals/respan.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/generics.hpp"
@@ -54,6 +55,14 @@ class SelfTypeSubstituter {
       }
     }
   }
+
+  // A value path whose first segment is `Self` (no qualifier, no leading `::`); every `Self` in
+  // it is rewritten.
+  static bool starts_with_self(const ExpressionPath& path) {
+    return !path.qself && !path.path.leading_colon && !path.path.segments.empty() &&
+           path.path.segments[0].ident == "Self";
+  }
+  void rewrite_function_path(ExpressionPath& path) { rewrite_value_path(path); }
 
   void rewrite_field_types(ParsedItem& item) {
     if (StructBody* body = item.struct_body()) {
@@ -211,6 +220,27 @@ void substitute_self_type(ParsedItem& item) {
   SelfTypeSubstituter substituter(item);
   substituter.rewrite_generics(item.generics);
   substituter.rewrite_field_types(item);
+}
+
+void substitute_self_in_function_paths(const ParsedItem& item, ContainerAttrs& attributes,
+                                       ContainerBody& body) {
+  List<ExpressionPath*> paths;
+  const auto collect = [&](ExpressionPath& path) {
+    if (SelfTypeSubstituter::starts_with_self(path)) paths.push_back(&path);
+  };
+  attributes.for_each_function_path(collect);
+  if (ContainerBody::Enum* enum_body = body.as_enum()) {
+    for (Variant& variant : enum_body->variants) {
+      variant.attributes.for_each_function_path(collect);
+      for (Field& field : variant.fields) field.attributes.for_each_function_path(collect);
+    }
+  } else if (ContainerBody::Struct* struct_body = body.as_struct()) {
+    for (Field& field : struct_body->fields) field.attributes.for_each_function_path(collect);
+  }
+  // The self type is built only for an item that needs it.
+  if (paths.empty()) return;
+  SelfTypeSubstituter substituter(item);
+  for (ExpressionPath* path : paths) substituter.rewrite_function_path(*path);
 }
 
 }  // namespace tamro::internals

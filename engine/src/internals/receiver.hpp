@@ -11,8 +11,20 @@ struct ParsedItem;
 
 namespace tamro::internals {
 
+class ContainerAttrs;
+class ContainerBody;
+
 // Rewrites the item in place. Macro types, helper-attribute strings and forms not understood
 // are left as written; no input makes it fail.
 void substitute_self_type(syntax::ParsedItem& item);
+
+// The function paths of the helper attributes (`serialize_with`, `deserialize_with`, `with`,
+// `skip_serializing_if`, `default`, `getter`) are called from inside hidden helper types too,
+// where `Self` names the helper. A path that starts with `Self` gets the container type in its
+// place, as a field type would (`Self::f` becomes `<S<T>>::f`); that is what `Self` means in
+// the container's own implementations, so every call site reads it the same. Other paths are
+// left as they are.
+void substitute_self_in_function_paths(const syntax::ParsedItem& item, ContainerAttrs& attributes,
+                                       ContainerBody& body);
 
 }  // namespace tamro::internals

@@ -42,18 +42,18 @@ CodeFragment ser_transparent_body(const Container& container, const SerTarget& t
     }
   }
   if (field == nullptr) unreachable();
-  TokenSequence path;
-  if (const syntax::ExpressionPath* with = field->attributes.serialize_with_path()) {
-    path = target.quote("#with", {{"with", *with}});
-  } else {
-    path = target.quote("#@field_span(_tamro::Serialize::serialize)",
-                        {{"field_span", gen::span_of(*field->source_field)}});
-  }
   // The field access of every other body: a packed field is copied out instead of borrowed
   // unaligned, and a `remote` field is reached through its getter when it has one.
+  TokenSequence value = field_access_expr(target, *field, field->member);
+  if (const syntax::ExpressionPath* with = field->attributes.serialize_with_path()) {
+    List<TokenSequence> values;
+    values.push_back(std::move(value));
+    return CodeFragment::statement_block(
+        user_function_call(target, *with, std::move(values), target.quote("__serializer")));
+  }
   return CodeFragment::statement_block(target.quote(
-      "#path(#value, __serializer)",
-      {{"path", std::move(path)}, {"value", field_access_expr(target, *field, field->member)}}));
+      "#@field_span(_tamro::Serialize::serialize)(#value, __serializer)",
+      {{"field_span", gen::span_of(*field->source_field)}, {"value", std::move(value)}}));
 }
 
 CodeFragment ser_into_body(const SerTarget& target, const syntax::SyntaxType& into) {

@@ -42,10 +42,16 @@ TokenSequence variant_pattern(const SerTarget& target, const Variant& variant) {
   switch (variant.shape) {
     case Shape::Struct: {
       List<TokenSequence> members;
-      for (const Field& field : variant.fields) {
-        members.push_back(target.quote("#m", {{"m", gen::member_token(field.member)}}));
+      for (std::size_t i = 0; i < variant.fields.size(); ++i) {
+        const syntax::TokenTree member = gen::member_token(variant.fields[i].member);
+        const syntax::Identifier binding = variant_field_binding(variant.fields, i);
+        if (binding.text() == member.text) {
+          members.push_back(target.quote("ref #m", {{"m", member}}));
+        } else {
+          members.push_back(target.quote("#m: ref #b", {{"m", member}, {"b", binding}}));
+        }
       }
-      return target.quote("{ #(ref #members),* }", {{"members", std::move(members)}});
+      return target.quote("{ #(#members),* }", {{"members", std::move(members)}});
     }
     case Shape::Tuple:
     case Shape::Newtype:

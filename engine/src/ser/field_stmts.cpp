@@ -48,6 +48,16 @@ TokenSequence element_method_path(TupleStateKind kind, Span span) {
   unreachable();
 }
 
+namespace {
+
+List<TokenSequence> single_argument(TokenSequence value) {
+  List<TokenSequence> args;
+  args.push_back(std::move(value));
+  return args;
+}
+
+}  // namespace
+
 TokenSequence field_access_expr(const SerTarget& target, const Field& field,
                                 const FieldMember& member) {
   const syntax::ExpressionPath* getter = field.attributes.getter_path();
@@ -60,8 +70,12 @@ TokenSequence field_access_expr(const SerTarget& target, const Field& field,
   }
   // `constrain` pins the type, so that a getter returning another type fails at the getter.
   if (getter != nullptr) {
-    return target.quote("PRIVATE::ser::constrain::<#field_ty>(&#getter(#this))",
-                        {{"field_ty", *field.type}, {"getter", *getter}});
+    // The borrow at the getter too: a result of another type is reported there.
+    return target.quote(
+        "PRIVATE::ser::constrain::<#field_ty>(#@span(&)#call)",
+        {{"field_ty", *field.type},
+         {"span", gen::span_of(*getter)},
+         {"call", user_function_call(target, *getter, single_argument(target.quote("#this")))}});
   }
   if (target.packed_layout) {
     return target.quote("PRIVATE::ser::constrain::<#field_ty>(&{#this.#m})",
@@ -75,9 +89,10 @@ namespace {
 
 // What a keyed field's statement and skip test read: the pattern binding inside a variant, the
 // field access otherwise.
-TokenSequence struct_field_value(const SerTarget& target, const Field& field, bool is_variant) {
-  if (is_variant) return target.quote("#m", {{"m", gen::member_token(field.member)}});
-  return field_access_expr(target, field, field.member);
+TokenSequence struct_field_value(const SerTarget& target, const List<Field>& fields,
+                                 std::size_t index, bool is_variant) {
+  if (is_variant) return target.quote("#b", {{"b", variant_field_binding(fields, index)}});
+  return field_access_expr(target, fields[index], fields[index].member);
 }
 
 TokenSequence tuple_field_value(const SerTarget& target, const Field& field, std::size_t index,
@@ -96,8 +111,9 @@ TokenSequence serialized_value(const SerTarget& target, const Field& field, Toke
 TokenSequence length_term(const SerTarget& target, const Field& field, TokenSequence value) {
   const syntax::ExpressionPath* skip_if = field.attributes.skip_serializing_if_path();
   if (skip_if == nullptr) return target.quote("1");
-  return target.quote("if #skip(#value) { 0 } else { 1 }",
-                      {{"skip", *skip_if}, {"value", std::move(value)}});
+  return target.quote(
+      "if #skip { 0 } else { 1 }",
+      {{"skip", user_function_call(target, *skip_if, single_argument(std::move(value)))}});
 }
 
 // rustc parses a sum one nesting level per term, and a sum of some thousands of terms overflows
@@ -131,9 +147,10 @@ TokenSequence fold_length(const SerTarget& target, TokenSequence start, List<Tok
 List<TokenSequence> ser_struct_field_stmts(const List<Field>& fields, const SerTarget& target,
                                            bool is_variant, StructStateKind kind) {
   List<TokenSequence> stmts;
-  for (const Field& field : fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Field& field = fields[i];
     if (field.attributes.skips_serializing()) continue;
-    TokenSequence value = struct_field_value(target, field, is_variant);
+    TokenSequence value = struct_field_value(target, fields, i, is_variant);
     const syntax::TokenTree key =
         gen::name_literal(field.attributes.naming().name_when_serializing());
     const Span span = gen::span_of(*field.source_field);
@@ -163,22 +180,23 @@ List<TokenSequence> ser_struct_field_stmts(const List<Field>& fields, const SerT
     Optional<TokenSequence> skip_method = skip_method_path(kind, span);
     if (!skip_method) {
       stmts.push_back(target.quote(
-          "if !#skip(#value) { #stmt }",
-          {{"skip", *skip_if}, {"value", std::move(*skip_value)}, {"stmt", std::move(stmt)}}));
+          "if !#skip { #stmt }",
+          {{"skip", user_function_call(target, *skip_if, single_argument(std::move(*skip_value)))},
+           {"stmt", std::move(stmt)}}));
       continue;
     }
-    stmts.push_back(target.quote(R"rs(
-      if !#skip(#value) {
+    stmts.push_back(target.quote(
+        R"rs(
+      if !#skip {
           #stmt
       } else {
           #skip_method(&mut __tamro_state, #key)?;
       }
     )rs",
-                                 {{"skip", *skip_if},
-                                  {"value", std::move(*skip_value)},
-                                  {"stmt", std::move(stmt)},
-                                  {"skip_method", std::move(*skip_method)},
-                                  {"key", key}}));
+        {{"skip", user_function_call(target, *skip_if, single_argument(std::move(*skip_value)))},
+         {"stmt", std::move(stmt)},
+         {"skip_method", std::move(*skip_method)},
+         {"key", key}}));
   }
   return stmts;
 }
@@ -201,8 +219,9 @@ List<TokenSequence> ser_tuple_field_stmts(const List<Field>& fields, const SerTa
       stmts.push_back(std::move(stmt));
     } else {
       stmts.push_back(target.quote(
-          "if !#skip(#value) { #stmt }",
-          {{"skip", *skip_if}, {"value", std::move(*skip_value)}, {"stmt", std::move(stmt)}}));
+          "if !#skip { #stmt }",
+          {{"skip", user_function_call(target, *skip_if, single_argument(std::move(*skip_value)))},
+           {"stmt", std::move(stmt)}}));
     }
   }
   return stmts;
@@ -221,9 +240,10 @@ TokenSequence ser_struct_tag_stmt(const internals::Container& container, StructS
 TokenSequence struct_fields_len(TokenSequence start, const List<Field>& fields,
                                 const SerTarget& target, bool is_variant) {
   List<TokenSequence> terms;
-  for (const Field& field : fields) {
-    if (field.attributes.skips_serializing()) continue;
-    terms.push_back(length_term(target, field, struct_field_value(target, field, is_variant)));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].attributes.skips_serializing()) continue;
+    terms.push_back(
+        length_term(target, fields[i], struct_field_value(target, fields, i, is_variant)));
   }
   return fold_length(target, std::move(start), std::move(terms));
 }

@@ -45,9 +45,9 @@ CodeFragment ser_flatten_variant_body(const StructVariantForm& form, const SerTa
   // the map.
   List<TokenSequence> members;
   List<TokenSequence> types;
-  for (const Field& field : fields) {
-    members.push_back(target.quote("#m", {{"m", gen::member_token(field.member)}}));
-    types.push_back(target.quote("#t", {{"t", *field.type}}));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    members.push_back(target.quote("#b", {{"b", variant_field_binding(fields, i)}}));
+    types.push_back(target.quote("#t", {{"t", *fields[i].type}}));
   }
   WrapperGenerics generics = wrapper_generics(target, true);
   return CodeFragment::statement_block(

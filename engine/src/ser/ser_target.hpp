@@ -107,6 +107,18 @@ bool any_field_serialized(const List<internals::Field>& fields);
 
 // --- serialize-with wrappers -----------------------------------------------------------------
 
+// A call of a function the user named, `PATH(VALUE0, ..., SERIALIZER)`, each value passed as
+// `match (VALUE,) { (__arg,) => __arg }` with the name at the path's span: rustc reports a
+// value of the wrong type at the arm's name, so at the path, and attaches no suggestion to the
+// derive list. The values keep their own spans (a generated local named at the user's span
+// would not resolve when the attribute comes from another macro expansion than the derive), and
+// so does the serializer, so that a function of the wrong arity draws no suggestion to delete
+// the user's path. A value's temporaries live as long as they did in a plain call.
+syntax::TokenSequence user_function_call(const SerTarget& target,
+                                         const syntax::ExpressionPath& path,
+                                         List<syntax::TokenSequence> values,
+                                         Optional<syntax::TokenSequence> serializer = {});
+
 // A reference to a value of a hidden type, declared in place, that serializes the values through
 // `path`.
 syntax::TokenSequence make_serialize_with_wrapper(const SerTarget& target,
@@ -130,8 +142,12 @@ struct WrapperGenerics {
 };
 WrapperGenerics wrapper_generics(const SerTarget& target, bool holds_references);
 
-// The names a variant's match pattern binds its fields by: the field's identifier, or
-// `__field{i}` for a positional field.
+// The name a variant's match pattern binds field `index` of `fields` by: the field's identifier,
+// or `__field{i}` for a positional field. A named field that a local of the arm would shadow
+// (`__serializer`, `__tamro_state`, `__struct`, `__self`) is bound as `__binding{i}`, with `_`
+// appended while another field has that name.
+syntax::Identifier variant_field_binding(const List<internals::Field>& fields, std::size_t index);
+// The same for every field of the variant, in order.
 List<syntax::Identifier> variant_field_bindings(const internals::Variant& variant);
 // Every field's type, skipped fields included.
 List<const syntax::SyntaxType*> field_types(const List<internals::Field>& fields);

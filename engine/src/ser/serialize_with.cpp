@@ -1,3 +1,5 @@
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "gen/bound.hpp"
@@ -19,12 +21,40 @@ WrapperGenerics wrapper_generics(const SerTarget& target, bool holds_references)
   return WrapperGenerics{syntax::to_tokens(split.impl_params), syntax::to_tokens(split.type_args)};
 }
 
+namespace {
+
+// The locals a variant's arm declares beside the field bindings (the method's serializer, the
+// state, the adjacently tagged struct, a remote derive's value): a field binding of the same
+// name would shadow them, or be shadowed.
+bool names_a_generated_local(std::string_view name) {
+  return name == "__serializer" || name == "__tamro_state" || name == "__struct" ||
+         name == "__self";
+}
+
+bool names_a_field(const List<Field>& fields, std::string_view name) {
+  for (const Field& field : fields) {
+    if (field.member.is_named() && field.member.identifier().unraw() == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+syntax::Identifier variant_field_binding(const List<Field>& fields, std::size_t index) {
+  const internals::FieldMember& member = fields[index].member;
+  if (!member.is_named()) return gen::numbered_field_ident(index);
+  const syntax::Identifier& ident = member.identifier();
+  if (!names_a_generated_local(ident.unraw())) return ident;
+  std::string name = "__binding" + std::to_string(index);
+  while (names_a_field(fields, name)) name += '_';
+  return syntax::Identifier(std::string_view(name), ident.span());
+}
+
 List<syntax::Identifier> variant_field_bindings(const internals::Variant& variant) {
   List<syntax::Identifier> bindings;
   bindings.reserve(variant.fields.size());
   for (std::size_t i = 0; i < variant.fields.size(); ++i) {
-    const internals::FieldMember& member = variant.fields[i].member;
-    bindings.push_back(member.is_named() ? member.identifier() : gen::numbered_field_ident(i));
+    bindings.push_back(variant_field_binding(variant.fields, i));
   }
   return bindings;
 }
@@ -36,20 +66,33 @@ List<const syntax::SyntaxType*> field_types(const List<Field>& fields) {
   return types;
 }
 
+TokenSequence user_function_call(const SerTarget& target, const syntax::ExpressionPath& path,
+                                 List<TokenSequence> values, Optional<TokenSequence> serializer) {
+  const syntax::Span span = gen::span_of(path);
+  List<TokenSequence> args;
+  args.reserve(values.size() + 1);
+  for (TokenSequence& value : values) {
+    args.push_back(target.quote("match (#value,) { #@span((__arg,)) => #@span(__arg) }",
+                                {{"value", std::move(value)}, {"span", span}}));
+  }
+  if (serializer) args.push_back(std::move(*serializer));
+  return target.quote("#path #@span((#(#args),*))",
+                      {{"path", path}, {"span", span}, {"args", std::move(args)}});
+}
+
 TokenSequence make_serialize_with_wrapper(const SerTarget& target,
                                           const syntax::ExpressionPath& path,
                                           const List<const syntax::SyntaxType*>& types,
                                           List<TokenSequence> values) {
   WrapperGenerics generics = wrapper_generics(target, !values.empty());
   List<TokenSequence> value_types;
-  List<TokenSequence> indices;
+  List<TokenSequence> args;
   for (std::size_t i = 0; i < types.size(); ++i) {
     value_types.push_back(syntax::to_tokens(*types[i]));
-    indices.push_back(target.quote("#i", {{"i", gen::unsuffixed_lit(i)}}));
+    args.push_back(target.quote("self.values.#i", {{"i", gen::unsuffixed_lit(i)}}));
   }
-  // The call's parentheses and punctuation carry the path's span, so that a function of the
-  // wrong type or arity is reported at the user's path.
-  return target.quote(R"rs(
+  return target.quote(
+      R"rs(
     &{
         #[doc(hidden)]
         struct __SerializeWith #wig #where_clause {
@@ -63,7 +106,7 @@ TokenSequence make_serialize_with_wrapper(const SerTarget& target,
             where
                 __S: _tamro::Serializer,
             {
-                #path #@path_span((#(#@cs(self).values.#indices,)* #@cs(__s)))
+                #call
             }
         }
 
@@ -73,13 +116,11 @@ TokenSequence make_serialize_with_wrapper(const SerTarget& target,
         }
     }
   )rs",
-                      {{"wig", std::move(generics.impl_generics)},
-                       {"wtg", std::move(generics.type_generics)},
-                       {"value_types", std::move(value_types)},
-                       {"path", path},
-                       {"path_span", gen::span_of(path)},
-                       {"indices", std::move(indices)},
-                       {"values", std::move(values)}});
+      {{"wig", std::move(generics.impl_generics)},
+       {"wtg", std::move(generics.type_generics)},
+       {"value_types", std::move(value_types)},
+       {"call", user_function_call(target, path, std::move(args), target.quote("__s"))},
+       {"values", std::move(values)}});
 }
 
 TokenSequence make_field_serialize_with_wrapper(const SerTarget& target,

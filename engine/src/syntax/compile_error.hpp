@@ -1,7 +1,7 @@
 #pragma once
 
 // Compile errors: messages with the span range they underline, combined in report order and
-// emitted as one `::core::compile_error!` invocation each.
+// emitted as one `compile_error!` invocation each.
 
 #include <string>
 
@@ -38,8 +38,14 @@ class CompileError {
 // sequence is empty).
 CompileError error_spanning(const TokenSequence& tokens, std::string message);
 
-// One `::core::compile_error! { "MESSAGE" }` per message, in order: the tokens from `::` to `!`
-// carry the message's start span, the brace group and the literal its end span.
+// `const _: () = { extern crate core as __core; ... };` holding one
+// `__core::compile_error! { "MESSAGE" }` per message, in order: the tokens from `__core` to `!`
+// carry the message's start span, the brace group and the literal its end span, everything else
+// the call site. rustc underlines an invocation from its first token to its last only when both
+// carry the user's spans (a macro-made first token shrinks the range to that token and adds a
+// note about the derive), so the path starts at the user's span and resolves in the user's
+// edition: `::core` would name a module of the crate root in a 2015 crate, whereas `__core` is
+// found in the block in every edition, and nothing outside the block can shadow it.
 TokenSequence compile_error_tokens(const CompileError& error);
 
 }  // namespace tamro::syntax
