@@ -492,6 +492,42 @@ fn self_in_function_paths_names_the_container_inside_helper_types() {
     );
 }
 
+// --- `Self` in `bound` predicates ---
+
+// The predicates are copied into the helper types' implementations too (the visitor, the
+// with-wrapper), where `Self` must still name the container.
+#[derive(Clone, Debug, PartialEq, Serialize, Deserialize)]
+#[tamro(bound(
+    serialize = "T: tamro::Serialize, Self: Clone",
+    deserialize = "T: tamro::Deserialize<'de>, Self: Clone"
+))]
+struct BoundOnSelf<T> {
+    #[tamro(bound(serialize = "Self: Clone", deserialize = "Self: Clone"))]
+    #[tamro(serialize_with = "BoundOnSelf::<u8>::ser_doubled")]
+    #[tamro(deserialize_with = "BoundOnSelf::<u8>::de_halved")]
+    #[tamro(skip_serializing_if = "BoundOnSelf::<u8>::is_zero")]
+    #[tamro(default = "BoundOnSelf::<u8>::seven")]
+    a: u8,
+    t: T,
+}
+
+self_functions!(BoundOnSelf);
+
+#[derive(Clone, Debug, PartialEq, Serialize, Deserialize)]
+enum VariantBoundOnSelf<T> {
+    #[tamro(bound(
+        serialize = "T: tamro::Serialize, Self: Clone",
+        deserialize = "T: tamro::Deserialize<'de>, Self: Clone"
+    ))]
+    V { t: T },
+}
+
+#[test]
+fn self_in_bound_predicates_names_the_container_inside_helper_types() {
+    round_trip(&BoundOnSelf { a: 3, t: 5u16 }).unwrap();
+    round_trip(&VariantBoundOnSelf::V { t: 5u16 }).unwrap();
+}
+
 // --- function paths from another expansion than the derive ---
 
 fn ser_tripled<S: tamro::Serializer>(v: &u8, s: S) -> Result<S::Ok, S::Error> {

@@ -146,7 +146,7 @@ Optional<Container> build_container_model(const ErrorCollector& collector,
   }
 
   apply_rename_rules(*body, attributes);
-  substitute_self_in_function_paths(item, attributes, *body);
+  substitute_self_in_attributes(item, attributes, *body);
 
   Optional<Container> container(
       Container{std::move(attributes), std::move(*body), item.ident, &item.generics, &item});

@@ -100,11 +100,17 @@ class ContainerAttrs {
   bool is_transparent() const { return transparent_flag_; }
   bool denies_unknown_fields() const { return deny_unknown_flag_; }
   const FieldDefault& default_kind() const { return default_kind_; }
-  // Each function path of the record, for the self-type substitution, the one change to a path
-  // after the record is built.
+  // Each function path of the record, for the self-type substitution, which with the `bound`
+  // predicates below is the one change to the record after it is built.
   template <class Visit>
   void for_each_function_path(Visit&& visit) {
     if (syntax::ExpressionPath* path = default_kind_.path()) visit(*path);
+  }
+  // The `bound` predicates of both sides, for the same substitution.
+  template <class Visit>
+  void for_each_bound_list(Visit&& visit) {
+    if (ser_bound_list_) visit(*ser_bound_list_);
+    if (de_bound_list_) visit(*de_bound_list_);
   }
   RenamingRulePair rename_all_pair() const { return rename_all_pair_; }
   RenamingRulePair rename_all_fields_pair() const { return rename_all_fields_pair_; }

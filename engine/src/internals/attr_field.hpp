@@ -49,8 +49,8 @@ class FieldAttrs {
   const syntax::ExpressionPath* getter_path() const {
     return getter_path_ ? &*getter_path_ : nullptr;
   }
-  // Each function path of the record, for the self-type substitution, the one change to a path
-  // after the record is built.
+  // Each function path of the record, for the self-type substitution, which with the `bound`
+  // predicates below is the one change to the record after it is built.
   template <class Visit>
   void for_each_function_path(Visit&& visit) {
     if (skip_serializing_if_path_) visit(*skip_serializing_if_path_);
@@ -58,6 +58,12 @@ class FieldAttrs {
     if (serialize_with_path_) visit(*serialize_with_path_);
     if (deserialize_with_path_) visit(*deserialize_with_path_);
     if (getter_path_) visit(*getter_path_);
+  }
+  // The `bound` predicates of both sides, for the same substitution.
+  template <class Visit>
+  void for_each_bound_list(Visit&& visit) {
+    if (ser_bound_list_) visit(*ser_bound_list_);
+    if (de_bound_list_) visit(*de_bound_list_);
   }
   bool is_flattened() const { return flatten_flag_; }
   bool is_transparent() const { return transparent_flag_; }

@@ -46,12 +46,18 @@ class VariantAttrs {
   const syntax::ExpressionPath* deserialize_with_path() const {
     return deserialize_with_path_ ? &*deserialize_with_path_ : nullptr;
   }
-  // Each function path of the record, for the self-type substitution, the one change to a path
-  // after the record is built.
+  // Each function path of the record, for the self-type substitution, which with the `bound`
+  // predicates below is the one change to the record after it is built.
   template <class Visit>
   void for_each_function_path(Visit&& visit) {
     if (serialize_with_path_) visit(*serialize_with_path_);
     if (deserialize_with_path_) visit(*deserialize_with_path_);
+  }
+  // The `bound` predicates of both sides, for the same substitution.
+  template <class Visit>
+  void for_each_bound_list(Visit&& visit) {
+    if (ser_bound_list_) visit(*ser_bound_list_);
+    if (de_bound_list_) visit(*de_bound_list_);
   }
   // Present only on a newtype variant; read by the builder of its one field.
   const BorrowSpec* borrow_spec() const { return borrow_spec_ ? &*borrow_spec_ : nullptr; }

@@ -47,12 +47,15 @@ class SelfTypeSubstituter {
       }
     }
     if (generics.where_clause) {
-      for (BoundPredicate& predicate : generics.where_clause->predicates) {
-        if (PredicateType* typed = predicate.type_predicate()) {
-          rewrite_type(typed->bounded_type);
-          for (TypeParamBound& bound : typed->bounds) rewrite_bound(bound);
-        }
-      }
+      for (BoundPredicate& predicate : generics.where_clause->predicates)
+        rewrite_predicate(predicate);
+    }
+  }
+
+  void rewrite_predicate(BoundPredicate& predicate) {
+    if (PredicateType* typed = predicate.type_predicate()) {
+      rewrite_type(typed->bounded_type);
+      for (TypeParamBound& bound : typed->bounds) rewrite_bound(bound);
     }
   }
 
@@ -222,25 +225,36 @@ void substitute_self_type(ParsedItem& item) {
   substituter.rewrite_field_types(item);
 }
 
-void substitute_self_in_function_paths(const ParsedItem& item, ContainerAttrs& attributes,
-                                       ContainerBody& body) {
+void substitute_self_in_attributes(const ParsedItem& item, ContainerAttrs& attributes,
+                                   ContainerBody& body) {
   List<ExpressionPath*> paths;
-  const auto collect = [&](ExpressionPath& path) {
+  List<BoundList*> bound_lists;
+  const auto collect_path = [&](ExpressionPath& path) {
     if (SelfTypeSubstituter::starts_with_self(path)) paths.push_back(&path);
   };
-  attributes.for_each_function_path(collect);
+  const auto collect_bounds = [&](BoundList& bounds) {
+    if (!bounds.empty()) bound_lists.push_back(&bounds);
+  };
+  const auto collect = [&](auto& attrs) {
+    attrs.for_each_function_path(collect_path);
+    attrs.for_each_bound_list(collect_bounds);
+  };
+  collect(attributes);
   if (ContainerBody::Enum* enum_body = body.as_enum()) {
     for (Variant& variant : enum_body->variants) {
-      variant.attributes.for_each_function_path(collect);
-      for (Field& field : variant.fields) field.attributes.for_each_function_path(collect);
+      collect(variant.attributes);
+      for (Field& field : variant.fields) collect(field.attributes);
     }
   } else if (ContainerBody::Struct* struct_body = body.as_struct()) {
-    for (Field& field : struct_body->fields) field.attributes.for_each_function_path(collect);
+    for (Field& field : struct_body->fields) collect(field.attributes);
   }
   // The self type is built only for an item that needs it.
-  if (paths.empty()) return;
+  if (paths.empty() && bound_lists.empty()) return;
   SelfTypeSubstituter substituter(item);
   for (ExpressionPath* path : paths) substituter.rewrite_function_path(*path);
+  for (BoundList* bounds : bound_lists) {
+    for (BoundPredicate& predicate : *bounds) substituter.rewrite_predicate(predicate);
+  }
 }
 
 }  // namespace tamro::internals

@@ -19,12 +19,13 @@ class ContainerBody;
 void substitute_self_type(syntax::ParsedItem& item);
 
 // The function paths of the helper attributes (`serialize_with`, `deserialize_with`, `with`,
-// `skip_serializing_if`, `default`, `getter`) are called from inside hidden helper types too,
-// where `Self` names the helper. A path that starts with `Self` gets the container type in its
-// place, as a field type would (`Self::f` becomes `<S<T>>::f`); that is what `Self` means in
-// the container's own implementations, so every call site reads it the same. Other paths are
-// left as they are.
-void substitute_self_in_function_paths(const syntax::ParsedItem& item, ContainerAttrs& attributes,
-                                       ContainerBody& body);
+// `skip_serializing_if`, `default`, `getter`) are called, and their `bound` predicates copied,
+// inside hidden helper types too, where `Self` names the helper. A path that starts with `Self`
+// gets the container type in its place, as a field type would (`Self::f` becomes `<S<T>>::f`),
+// and so does every `Self` a bound predicate names as a type; that is what `Self` means in the
+// container's own implementations, so every site reads it the same. Everything else is left as
+// it is.
+void substitute_self_in_attributes(const syntax::ParsedItem& item, ContainerAttrs& attributes,
+                                   ContainerBody& body);
 
 }  // namespace tamro::internals
