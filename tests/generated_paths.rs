@@ -1,6 +1,7 @@
 //! Paths the user hands the derive, written into generated code, name what the user meant
 //! wherever the derive writes them: a `remote` enum path with lifetime arguments before its
-//! variants, and `Self` at the head of a function path inside the derive's hidden helper types.
+//! variants, and `Self` at the head of a function path or in a `bound` predicate inside the
+//! derive's hidden helper types.
 #![deny(warnings)]
 
 use std::fmt::Debug;
