@@ -12,7 +12,8 @@ use std::path::{Path, PathBuf};
 use std::process::Command;
 use std::thread;
 
-fn sources(dir: &Path, out: &mut Vec<PathBuf>) {
+/// Every file under `dir` with one of `extensions`, sorted.
+fn files_under(dir: &Path, extensions: &[&str], out: &mut Vec<PathBuf>) {
     let mut entries: Vec<PathBuf> = fs::read_dir(dir)
         .unwrap_or_else(|e| panic!("read {}: {}", dir.display(), e))
         .map(|entry| entry.expect("directory entry").path())
@@ -20,8 +21,11 @@ fn sources(dir: &Path, out: &mut Vec<PathBuf>) {
     entries.sort();
     for path in entries {
         if path.is_dir() {
-            sources(&path, out);
-        } else if path.extension().is_some_and(|e| e == "cpp") {
+            files_under(&path, extensions, out);
+        } else if path
+            .extension()
+            .is_some_and(|e| extensions.iter().any(|wanted| e == *wanted))
+        {
             out.push(path);
         }
     }
@@ -140,7 +144,7 @@ fn engine_src() -> PathBuf {
 fn sources_by_folder() -> BTreeMap<String, Vec<(PathBuf, String)>> {
     let src = engine_src();
     let mut files = Vec::new();
-    sources(&src, &mut files);
+    files_under(&src, &["cpp"], &mut files);
     assert!(
         !files.is_empty(),
         "no engine sources under {}",
@@ -325,27 +329,11 @@ fn layer_of(folder: &str) -> Option<usize> {
     LAYERS.iter().position(|layer| layer.contains(&folder))
 }
 
-/// Every header and source under `dir`, sorted.
-fn headers_and_sources(dir: &Path, out: &mut Vec<PathBuf>) {
-    let mut entries: Vec<PathBuf> = fs::read_dir(dir)
-        .unwrap_or_else(|e| panic!("read {}: {}", dir.display(), e))
-        .map(|entry| entry.expect("directory entry").path())
-        .collect();
-    entries.sort();
-    for path in entries {
-        if path.is_dir() {
-            headers_and_sources(&path, out);
-        } else if path.extension().is_some_and(|e| e == "cpp" || e == "hpp") {
-            out.push(path);
-        }
-    }
-}
-
 #[test]
 fn engine_includes_run_down_the_layers() {
     let src = engine_src();
     let mut files = Vec::new();
-    headers_and_sources(&src, &mut files);
+    files_under(&src, &["cpp", "hpp"], &mut files);
     let folder_of = |path: &str| path.split_once('/').map_or("", |(f, _)| f).to_string();
     let mut faults = Vec::new();
     for file in files {
