@@ -14,7 +14,7 @@
 //! name that is gone is passed over. Every other folder is one group, or one for each
 //! `GROUP_BYTES` of its sources, which are then dealt to them in path order. That grouping is
 //! one compromise for every machine: its costliest group takes about as long as the costliest
-//! source alone, so that many cores wait on no group much longer, and it has few groups (11), so
+//! source alone, so that many cores wait on no group much longer, and it has few groups, so
 //! that the headers they each parse again cost few cores little. Groups never cross a folder,
 //! and `tests/engine_sources.rs` checks that any grouping of a folder compiles alike. A group is
 //! rebuilt only when one of its sources or a header they include changed, or when the compile
