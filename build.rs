@@ -4,165 +4,119 @@
 //! Environment: `CXX` (default `c++`, may carry arguments), `CXXFLAGS` (appended), `AR` (default
 //! `ar`), `CXXSTDLIB` (the C++ runtime library to link, default `stdc++`; empty links none).
 //!
-//! The sources compile in unity groups: each group is one generated file that includes a few
-//! sources of one folder, so that the headers they share are parsed and their templates
+//! Unity groups. The sources compile in groups: each group is one generated file that includes
+//! a few sources of one folder, so that the headers they share are parsed and their templates
 //! instantiated once per group instead of once per source (half the CPU time of one process per
-//! source). The groups come from `UNITS`, the sources' sizes and the number of cores, so new
-//! sources need no list; they never cross a folder, and `tests/engine_sources.rs` checks that
-//! any grouping of a folder compiles alike. One
-//! compiler process runs per core; a group is rebuilt only when one of its sources or a header
-//! they include changed, or when the compile command did.
-
+//! source). The grouping is a function of the sources alone, so the same tree and compiler give
+//! the same objects on every machine. The folders whose sources cost the most, the syntax layer
+//! and the front end, compile in the groups that `GROUPS` lists; a source it does not name (a
+//! new one, a renamed one) joins the group of its folder there with the fewest sources, and a
+//! name that is gone is passed over. Every other folder is one group, or one for each
+//! `GROUP_BYTES` of its sources, which are then dealt to them in path order. That grouping is
+//! one compromise for every machine: its costliest group takes about as long as the costliest
+//! source alone, so that many cores wait on no group much longer, and it has few groups, so
+//! that the headers they each parse again cost few cores little. Groups never cross a folder,
+//! and `tests/engine_sources.rs` checks that any grouping of a folder compiles alike. A group is
+//! rebuilt only when one of its sources or a header they include changed, or when the compile
+//! command did; the groups start in the order of `GROUPS`, then the others by their size.
+//!
+//! Compile jobs. The script starts as many compilers at once as it holds slots from cargo: the
+//! one slot cargo gives it, and one more for each token it takes from cargo's jobserver
+//! (`CARGO_MAKEFLAGS`, `--jobserver-auth=R,W` or the older `--jobserver-fds=R,W`, or
+//! `fifo:PATH`), so `cargo build -jN` runs at most `N` compilers and fewer while cargo runs other
+//! crates' rustc beside it. A token is taken only while a group waits to compile, by a read that
+//! never waits (the jobserver's pipe is opened anew, non-blocking, through `/proc/self/fd`, so
+//! the description cargo shares stays as it is), in the loop that reaps the compilers; it is given
+//! back as soon as no group waits for it, and in every case, failed compile or panic, before the
+//! script ends. Where there is no usable jobserver (another system, or descriptors that were not
+//! inherited) it starts at most `NUM_JOBS` at once.
 //!
 //! The script is written with plain loops over a few plain types, and sorts with one small
 //! insertion sort: every distinct iterator chain, closure, sort or container type is generic std
 //! code that rustc compiles anew into the script, and compiling the script comes before anything
-//! else of a clean build.
+//! else of a clean build. For the same reason the compilers are started and reaped from this one
+//! thread, polling every few milliseconds, instead of from a thread each.
 
 use std::env;
 use std::fs;
+use std::io::{self, Read, Write};
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 use std::thread;
 use std::time::{Duration, SystemTime};
 
-/// Sources that compile best together, with what compiling them costs beyond the headers a group
-/// of their folder shares (in milliseconds of one core, g++ 12 at the flags below: each unit
-/// compiled alone, less `header_cost`, fourteen compiles at a time; the sum of a folder's units
-/// and its header cost is within a twentieth of compiling the whole folder as one group). The
-/// node sources generate the copy, move and destroy code that their parser instantiates anyway:
-/// together a pair costs about what the parser costs alone. A group holds one or more whole units
-/// of one folder; a source listed nowhere is a unit of its own, costed by its size
-/// (`BYTES_PER_MILLISECOND`); the sources listed alone cost far more or far less than their size
-/// says. The costs only balance the groups: a stale one costs a little build time, nothing else.
-const UNITS: &[(&[&str], u64)] = &[
-    // Each apart although they share much: the type parser alone is the costliest source, and
-    // the type nodes with the lexer made the longest group.
-    (&["syntax/parse_type.cpp"], 2250),
-    (&["syntax/ast_type_nodes.cpp"], 600),
-    (
-        &["syntax/parse_expr.cpp", "syntax/ast_expr_nodes.cpp"],
-        1100,
-    ),
-    (&["syntax/parse_item.cpp", "syntax/ast.cpp"], 1350),
-    (
-        &[
-            "syntax/printer.cpp",
-            "syntax/quote.cpp",
-            "syntax/tokens.cpp",
-        ],
-        1500,
-    ),
-    (
-        &[
-            "syntax/parse_stream.cpp",
-            "syntax/generics.cpp",
-            "syntax/compile_error.cpp",
-            "syntax/attribute_args.cpp",
-        ],
-        950,
-    ),
-    (
-        &[
-            "syntax/lexer.cpp",
-            "syntax/literal.cpp",
-            "syntax/unicode_tables.cpp",
-        ],
-        1400,
-    ),
-    (&["syntax/token_buffer.cpp"], 300),
-    (
-        &[
-            "internals/attr_readers.cpp",
-            "internals/attr_slots.cpp",
-            "internals/attr_types.cpp",
-            "internals/respan.cpp",
-        ],
-        1700,
-    ),
-    (
-        &[
-            "internals/attr_container.cpp",
-            "internals/attr_variant.cpp",
-            "internals/attr_field.cpp",
-        ],
-        1450,
-    ),
-    (
-        &[
-            "internals/check.cpp",
-            "internals/checked_model.cpp",
-            "internals/ast.cpp",
-            "internals/receiver.cpp",
-        ],
-        1050,
-    ),
-    (&["internals/name.cpp"], 300),
-    (&["internals/ctxt.cpp"], 150),
-    (&["gen/bound.cpp"], 800),
-    (&["gen/usage_markers.cpp"], 300),
-    (&["gen/const_block.cpp"], 700),
-    (&["gen/values.cpp"], 50),
-    (&["de/de.cpp"], 800),
-    (&["de/enum_.cpp"], 700),
-    (&["de/identifier.cpp"], 400),
-    (&["de/identifier_visitor.cpp"], 450),
-    (&["ser/field_stmts.cpp"], 700),
-    (&["ser/ser.cpp"], 500),
-    (&["ser/serialize_with.cpp"], 250),
-    (&["bridge/codec.cpp"], 1050),
-    (&["bridge/entry.cpp"], 500),
+/// The unity groups of the folders that compile as more than one, the costliest first (the type
+/// parser is the costliest source; the node sources generate the copy, move and destroy code that
+/// their parser instantiates anyway, so a pair costs about what the parser costs alone). Each
+/// holds sources of one folder. A source no group names joins the group of its folder here that
+/// has the fewest sources; a name that no longer exists is passed over.
+const GROUPS: &[&[&str]] = &[
+    &["syntax/parse_type.cpp", "syntax/ast_type_nodes.cpp"],
+    &[
+        "syntax/parse_item.cpp",
+        "syntax/parse_expr.cpp",
+        "syntax/ast_expr_nodes.cpp",
+        "syntax/ast.cpp",
+    ],
+    &[
+        "internals/ast.cpp",
+        "internals/attr_container.cpp",
+        "internals/attr_field.cpp",
+        "internals/attr_variant.cpp",
+        "internals/check.cpp",
+        "internals/checked_model.cpp",
+        "internals/receiver.cpp",
+    ],
+    &[
+        "syntax/parse_stream.cpp",
+        "syntax/lexer.cpp",
+        "syntax/literal.cpp",
+        "syntax/unicode_tables.cpp",
+        "syntax/attribute_args.cpp",
+        "syntax/compile_error.cpp",
+        "syntax/generics.cpp",
+    ],
+    &[
+        "internals/attr_readers.cpp",
+        "internals/attr_slots.cpp",
+        "internals/attr_types.cpp",
+        "internals/case.cpp",
+        "internals/ctxt.cpp",
+        "internals/name.cpp",
+        "internals/private_path.cpp",
+        "internals/respan.cpp",
+    ],
+    &[
+        "syntax/printer.cpp",
+        "syntax/quote.cpp",
+        "syntax/token_buffer.cpp",
+        "syntax/tokens.cpp",
+    ],
 ];
-const BYTES_PER_MILLISECOND: u64 = 50;
 
-/// What a group of `folder` costs before its own code: the part of the headers that its sources
-/// share (milliseconds of one core), which a group pays once and every source compiled alone
-/// pays again: about half a second for the syntax layer and the front end, more for the
-/// generators, which add the token builder, and little for the bridge's two sources.
-fn header_cost(folder: &str) -> u64 {
-    match folder {
-        "syntax" | "internals" => 550,
-        "gen" => 600,
-        "ser" | "top" => 750,
-        "de" => 850,
-        "bridge" => 250,
-        _ => 750,
-    }
-}
+/// A folder that `GROUPS` does not list compiles as one group for each `GROUP_BYTES` of its
+/// sources, rounded up: every such folder is one group today (the generators of either side
+/// compile in about as long as the costliest group above).
+const GROUP_BYTES: u64 = 128_000;
 
 /// One object to build: the generated group source and the sources it includes.
 struct Job {
     unit: PathBuf,
     object: PathBuf,
-    weight: u64,
+    folder: String,
+    /// Where it starts: the groups of `GROUPS` in their order, then the others (rank
+    /// `GROUPS.len()`), the most bytes of sources first.
+    rank: usize,
+    bytes: u64,
     /// The engine sources it includes, for messages.
     members: String,
-}
-
-/// What the grouping places whole: one or more sources, by their index in the sorted source list
-/// (so that index order is path order), and what they cost.
-struct Unit {
-    cost: u64,
-    members: Vec<usize>,
-}
-
-/// The units of one folder: the first path component, "top" for the sources at the top.
-struct Folder {
-    name: String,
-    units: Vec<Unit>,
-}
-
-/// A unity group in the making: what its units cost, their sources, how many units.
-struct Group {
-    cost: u64,
-    members: Vec<usize>,
-    units: usize,
 }
 
 fn main() {
     let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
     let src = root.join("engine").join("src");
+    let slots = Slots::from_cargo();
 
     println!("cargo:rerun-if-changed=build.rs");
     for var in &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"] {
@@ -239,10 +193,12 @@ fn main() {
             stale.push(job);
         }
     }
-    // The heaviest groups first, so that none of them starts last.
-    sort_by(&mut stale, |a, b| a.weight > b.weight);
+    // The costliest groups first, so that none of them starts last.
+    sort_by(&mut stale, |a, b| {
+        a.rank < b.rank || (a.rank == b.rank && a.bytes > b.bytes)
+    });
 
-    let failures = compile_all(&cxx, &flags, &stale);
+    let failures = compile_all(&cxx, &flags, &stale, slots);
     if !failures.is_empty() {
         for (source, output) in &failures {
             eprintln!("error: failed to compile the engine sources {}", source);
@@ -353,17 +309,12 @@ fn push_joined(out: &mut String, words: &[String], separator: &str) {
     }
 }
 
-fn add_unit(folders: &mut Vec<Folder>, folder: &str, unit: Unit) {
-    for existing in folders.iter_mut() {
-        if existing.name == folder {
-            existing.units.push(unit);
-            return;
-        }
-    }
-    folders.push(Folder {
-        name: folder.to_string(),
-        units: vec![unit],
-    });
+/// A unity group in the making: its folder, its sources by their index in the source list, and
+/// its rank among `GROUPS`.
+struct Group {
+    folder: String,
+    members: Vec<usize>,
+    rank: usize,
 }
 
 /// The unity groups of `sources` (paths under `src`, in path order), each written to `obj_dir` as
@@ -371,204 +322,288 @@ fn add_unit(folders: &mut Vec<Folder>, folder: &str, unit: Unit) {
 /// that an unchanged group keeps its object.
 fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
     let mut names = Vec::new();
+    let mut sizes = Vec::new();
     for source in sources {
         names.push(relative_name(src, source));
+        sizes.push(fs::metadata(source).map_or(0, |m| m.len()));
     }
-    let mut folders: Vec<Folder> = Vec::new();
-    // The sources of each entry of `UNITS`, by its index.
-    let mut listed: Vec<Vec<usize>> = Vec::new();
-    for _ in UNITS {
-        listed.push(Vec::new());
-    }
-    for index in 0..names.len() {
-        let name = &names[index];
-        let mut unit = None;
-        'units: for i in 0..UNITS.len() {
-            for member in UNITS[i].0 {
-                if *member == name.as_str() {
-                    unit = Some(i);
-                    break 'units;
-                }
-            }
-        }
-        match unit {
-            Some(i) => listed[i].push(index),
-            None => {
-                let size = fs::metadata(&sources[index]).map_or(0, |m| m.len());
-                let unit = Unit {
-                    cost: size / BYTES_PER_MILLISECOND,
-                    members: vec![index],
-                };
-                add_unit(&mut folders, folder_of(name), unit);
-            }
-        }
-    }
-    for i in 0..UNITS.len() {
-        let members = std::mem::take(&mut listed[i]);
-        if !members.is_empty() {
-            let folder = folder_of(&names[members[0]]);
-            let unit = Unit {
-                cost: UNITS[i].1,
-                members,
-            };
-            add_unit(&mut folders, folder, unit);
-        }
-    }
-    sort_by(&mut folders, |a, b| a.name < b.name);
-    // The costliest unit first, ties by path, so that the split below is stable.
-    for folder in &mut folders {
-        for unit in &mut folder.units {
-            sort_by(&mut unit.members, |a, b| a < b);
-        }
-        sort_by(&mut folder.units, |a, b| {
-            a.cost > b.cost || (a.cost == b.cost && a.members < b.members)
+    let mut groups = Vec::new();
+    for rank in 0..GROUPS.len() {
+        groups.push(Group {
+            folder: folder_of(GROUPS[rank][0]).to_string(),
+            members: Vec::new(),
+            rank,
         });
     }
-
-    // The groupings a build could take, from one group a folder on: each step gives the folder of
-    // the costliest group one more group, until that group is a single unit. Of those whose
-    // build, run as `compile_all` runs it on these cores, ends within a twentieth of the soonest,
-    // the one with the fewest milliseconds in all: more groups than cores only add headers, and
-    // the cores are rarely the build's alone (cargo compiles other crates beside it).
-    let cores = cores();
-    let mut counts = Vec::new();
-    for _ in 0..folders.len() {
-        counts.push(1usize);
-    }
-    // Each grouping by its group counts, with when its build ends and what it costs in all.
-    let mut candidates: Vec<(u64, u64, Vec<usize>)> = Vec::new();
-    loop {
-        let mut weights = Vec::new();
-        // The weight, folder and unit count of the costliest group, the last of equals.
-        let mut costliest: Option<(u64, usize, usize)> = None;
-        for index in 0..folders.len() {
-            let folder = &folders[index];
-            let header = header_cost(&folder.name);
-            for group in split_folder(&folder.units, counts[index]) {
-                let weight = header + group.cost;
-                weights.push(weight);
-                // Folders come in index order: an equal weight here is the later group.
-                if costliest.map_or(true, |(most, _, _)| weight >= most) {
-                    costliest = Some((weight, index, group.units));
+    let mut unlisted = Vec::new();
+    for index in 0..names.len() {
+        let mut home = None;
+        for rank in 0..GROUPS.len() {
+            for member in GROUPS[rank] {
+                if *member == names[index].as_str() {
+                    home = Some(rank);
                 }
             }
         }
-        let mut total = 0;
-        for weight in &weights {
-            total += weight;
-        }
-        let end = makespan(&mut weights, cores);
-        candidates.push((end, total, counts.clone()));
-        match costliest {
-            Some((_, index, units)) if units > 1 => counts[index] += 1,
-            _ => break,
+        match home {
+            Some(rank) => groups[rank].members.push(index),
+            None => unlisted.push(index),
         }
     }
-    let mut soonest = u64::MAX;
-    for candidate in &candidates {
-        soonest = soonest.min(candidate.0);
-    }
-    let fits = |candidate: &(u64, u64, Vec<usize>)| candidate.0 <= soonest + soonest / 20;
-    let mut chosen = 0;
-    for i in 0..candidates.len() {
-        let candidate = &candidates[i];
-        if fits(candidate) && (!fits(&candidates[chosen]) || candidate.1 < candidates[chosen].1) {
-            chosen = i;
-        }
-    }
-    let counts = &candidates[chosen].2;
-
-    let mut jobs = Vec::new();
-    for folder_index in 0..folders.len() {
-        let folder = &folders[folder_index];
-        let mut groups = split_folder(&folder.units, counts[folder_index]);
-        for index in 0..groups.len() {
-            let group = &mut groups[index];
-            sort_by(&mut group.members, |a, b| a < b);
-            let unit = obj_dir.join(format!("{}-{}.cpp", folder.name, index));
-            let mut text = String::new();
-            let mut members = String::new();
-            for &member in &group.members {
-                text.push_str("#include \"");
-                text.push_str(&names[member]);
-                text.push_str("\"\n");
-                if !members.is_empty() {
-                    members.push_str(", ");
-                }
-                members.push_str(&names[member]);
-            }
-            let same = match fs::read_to_string(&unit) {
-                Ok(old) => old == text,
-                Err(_) => false,
+    let mut i = 0;
+    while i < unlisted.len() {
+        let folder = folder_of(&names[unlisted[i]]);
+        let mut fewest: Option<usize> = None;
+        for rank in 0..GROUPS.len() {
+            let fewer = match fewest {
+                Some(best) => groups[rank].members.len() < groups[best].members.len(),
+                None => true,
             };
-            if !same {
-                fs::write(&unit, &text).expect("write a unity group");
+            if groups[rank].folder == folder && fewer {
+                fewest = Some(rank);
             }
-            let object = unit.with_extension("o");
-            jobs.push(Job {
-                unit,
-                object,
-                weight: header_cost(&folder.name) + group.cost,
+        }
+        if let Some(rank) = fewest {
+            groups[rank].members.push(unlisted[i]);
+            i += 1;
+            continue;
+        }
+        // A folder that `GROUPS` does not list: its sources come one after the other in path
+        // order, and are dealt to its groups in turn.
+        let mut end = i;
+        let mut bytes = 0;
+        while end < unlisted.len() && folder_of(&names[unlisted[end]]) == folder {
+            bytes += sizes[unlisted[end]];
+            end += 1;
+        }
+        let count = (bytes.div_ceil(GROUP_BYTES) as usize).clamp(1, end - i);
+        for first in i..i + count {
+            let mut members = Vec::new();
+            let mut member = first;
+            while member < end {
+                members.push(unlisted[member]);
+                member += count;
+            }
+            groups.push(Group {
+                folder: folder.to_string(),
                 members,
+                rank: GROUPS.len(),
             });
         }
+        i = end;
+    }
+
+    let mut jobs: Vec<Job> = Vec::new();
+    for index in 0..groups.len() {
+        let group = &mut groups[index];
+        if group.members.is_empty() {
+            continue;
+        }
+        sort_by(&mut group.members, |a, b| a < b);
+        // Named by folder and place among the folder's groups.
+        let mut place = 0;
+        for job in &jobs {
+            place += (job.folder == group.folder) as usize;
+        }
+        let unit = obj_dir.join(format!("{}-{}.cpp", group.folder, place));
+        let mut text = String::new();
+        let mut members = String::new();
+        let mut bytes = 0;
+        for &member in &group.members {
+            text.push_str("#include \"");
+            text.push_str(&names[member]);
+            text.push_str("\"\n");
+            if !members.is_empty() {
+                members.push_str(", ");
+            }
+            members.push_str(&names[member]);
+            bytes += sizes[member];
+        }
+        let same = match fs::read_to_string(&unit) {
+            Ok(old) => old == text,
+            Err(_) => false,
+        };
+        if !same {
+            fs::write(&unit, &text).expect("write a unity group");
+        }
+        let object = unit.with_extension("o");
+        jobs.push(Job {
+            unit,
+            object,
+            folder: group.folder.clone(),
+            rank: group.rank,
+            bytes,
+            members,
+        });
     }
     jobs
 }
 
-/// `units` (costliest first) in `count` groups: each unit into the cheapest group so far.
-fn split_folder(units: &[Unit], count: usize) -> Vec<Group> {
-    let mut groups = Vec::new();
-    for _ in 0..count.clamp(1, units.len().max(1)) {
-        groups.push(Group {
-            cost: 0,
-            members: Vec::new(),
-            units: 0,
-        });
-    }
-    for unit in units {
-        let mut cheapest = 0;
-        for i in 1..groups.len() {
-            if groups[i].cost < groups[cheapest].cost {
-                cheapest = i;
-            }
-        }
-        let group = &mut groups[cheapest];
-        group.cost += unit.cost;
-        group.members.extend_from_slice(&unit.members);
-        group.units += 1;
-    }
-    groups
+/// The compile slots the script holds: the one cargo gave it, and the tokens it took from the
+/// jobserver, or counted against `NUM_JOBS` where there is none. Dropping it gives every token
+/// back, so that none is lost to cargo when the script fails or panics.
+struct Slots {
+    /// The jobserver's pipe: a non-blocking read end and a write end of the script's own.
+    jobserver: Option<(fs::File, fs::File)>,
+    /// The tokens taken, to be written back as they were.
+    tokens: Vec<u8>,
+    /// Without a jobserver: how many compilers may run at once.
+    limit: usize,
 }
 
-/// When the last of jobs of these weights ends on `cores` workers that each take the next job,
-/// the heaviest first.
-fn makespan(weights: &mut [u64], cores: usize) -> u64 {
-    sort_by(weights, |a, b| a > b);
-    let mut ends = Vec::new();
-    for _ in 0..cores.max(1) {
-        ends.push(0u64);
-    }
-    for &weight in weights.iter() {
-        let mut first_free = 0;
-        for i in 1..ends.len() {
-            if ends[i] < ends[first_free] {
-                first_free = i;
+impl Slots {
+    /// The slots cargo offers: opened before the script opens any file, so that the jobserver's
+    /// descriptor numbers, when cargo did not pass them on, cannot name a file of the script's.
+    fn from_cargo() -> Slots {
+        let mut auth = None;
+        if let Ok(flags) = env::var("CARGO_MAKEFLAGS") {
+            // The last one counts, as for make.
+            for word in flags.split_whitespace() {
+                if let Some(value) = word.strip_prefix("--jobserver-auth=") {
+                    auth = Some(value.to_string());
+                } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
+                    auth = Some(value.to_string());
+                }
             }
         }
-        ends[first_free] += weight;
+        let jobserver = match &auth {
+            Some(auth) => open_jobserver(auth),
+            None => None,
+        };
+        // What cargo's `-j` says, or else what the machine offers.
+        let mut limit = 0;
+        if let Ok(jobs) = env::var("NUM_JOBS") {
+            limit = jobs.trim().parse().unwrap_or(0);
+        }
+        if limit == 0 {
+            limit = thread::available_parallelism().map_or(1, |n| n.get());
+        }
+        Slots {
+            jobserver,
+            tokens: Vec::new(),
+            limit,
+        }
     }
-    let mut end = 0;
-    for &core in &ends {
-        end = end.max(core);
+
+    /// How many compilers may run now.
+    fn count(&self) -> usize {
+        1 + self.tokens.len()
     }
-    end
+
+    /// Takes one more slot if one is free now; never waits.
+    fn try_take(&mut self) -> bool {
+        let Some((read, _)) = &mut self.jobserver else {
+            if self.count() < self.limit {
+                self.tokens.push(0);
+                return true;
+            }
+            return false;
+        };
+        let mut byte = [0u8];
+        loop {
+            match read.read(&mut byte) {
+                Ok(1) => {
+                    self.tokens.push(byte[0]);
+                    return true;
+                }
+                Err(e) if e.kind() == io::ErrorKind::Interrupted => {}
+                // Nothing to read now, or a jobserver that went away: no slot.
+                _ => return false,
+            }
+        }
+    }
+
+    /// Gives back the tokens beyond `kept`.
+    fn give_back_beyond(&mut self, kept: usize) {
+        while self.tokens.len() > kept {
+            let byte = self.tokens.pop().expect("a token beyond those kept");
+            if let Some((_, write)) = &mut self.jobserver {
+                // One byte into a pipe that holds every token: it never waits. Should the
+                // jobserver be gone, there is nobody left to give it to.
+                let _ = write.write_all(&[byte]);
+            }
+        }
+    }
 }
 
-fn cores() -> usize {
-    match thread::available_parallelism() {
-        Ok(n) => n.get(),
-        Err(_) => 4,
+impl Drop for Slots {
+    fn drop(&mut self) {
+        self.give_back_beyond(0);
+    }
+}
+
+/// The jobserver named by `auth` (`R,W` descriptor numbers, or `fifo:PATH`), opened anew for the
+/// script: both ends must be one pipe or fifo, so that numbers cargo did not pass on are not
+/// mistaken for it.
+#[cfg(all(
+    target_os = "linux",
+    not(any(
+        target_arch = "mips",
+        target_arch = "mips64",
+        target_arch = "sparc",
+        target_arch = "sparc64"
+    ))
+))]
+fn open_jobserver(auth: &str) -> Option<(fs::File, fs::File)> {
+    use std::os::unix::fs::{FileTypeExt, MetadataExt, OpenOptionsExt};
+    // Its value on these systems; `std` does not name it.
+    const O_NONBLOCK: i32 = 0o4000;
+    let (read_path, write_path) = match auth.strip_prefix("fifo:") {
+        Some(path) => (PathBuf::from(path), PathBuf::from(path)),
+        None => {
+            let (read, write) = auth.split_once(',')?;
+            let read: u32 = read.parse().ok()?;
+            let write: u32 = write.parse().ok()?;
+            (
+                PathBuf::from(format!("/proc/self/fd/{}", read)),
+                PathBuf::from(format!("/proc/self/fd/{}", write)),
+            )
+        }
+    };
+    let read_meta = fs::metadata(&read_path).ok()?;
+    let write_meta = fs::metadata(&write_path).ok()?;
+    let same = read_meta.dev() == write_meta.dev() && read_meta.ino() == write_meta.ino();
+    if !read_meta.file_type().is_fifo() || !same {
+        return None;
+    }
+    // The read end first: a fifo opened for writing alone waits for a reader.
+    let read = fs::OpenOptions::new()
+        .read(true)
+        .custom_flags(O_NONBLOCK)
+        .open(&read_path)
+        .ok()?;
+    let write = fs::OpenOptions::new().write(true).open(&write_path).ok()?;
+    Some((read, write))
+}
+
+/// Elsewhere the script cannot read the jobserver without waiting: it counts against
+/// `NUM_JOBS` instead.
+#[cfg(not(all(
+    target_os = "linux",
+    not(any(
+        target_arch = "mips",
+        target_arch = "mips64",
+        target_arch = "sparc",
+        target_arch = "sparc64"
+    ))
+)))]
+fn open_jobserver(_auth: &str) -> Option<(fs::File, fs::File)> {
+    None
+}
+
+/// The compilers running, and the slots they run in. Dropping it, which a panic does too, stops
+/// the compilers still running before their slots go back.
+struct Running<'a> {
+    compilers: Vec<(Child, &'a Job)>,
+    slots: Slots,
+}
+
+impl Drop for Running<'_> {
+    fn drop(&mut self) {
+        for (child, _) in &mut self.compilers {
+            let _ = child.kill();
+            let _ = child.wait();
+        }
     }
 }
 
@@ -640,28 +675,43 @@ fn up_to_date(object: &Path) -> bool {
     true
 }
 
-/// Compiles every job, one compiler process per core; returns the failures with their output.
-/// The processes are started and reaped from this one thread (a worker thread per core would
-/// add the thread machinery to the script's compile, which comes first in a clean build); each
-/// writes its messages to a file of its own, so none waits on a full pipe.
-fn compile_all(cxx: &[String], flags: &[String], jobs: &[&Job]) -> Vec<(String, String)> {
-    let workers = cores().min(jobs.len());
+/// Compiles every job, as many at once as `slots` allows; returns the failures with their
+/// output. Each compiler writes its messages to a file of its own, so none waits on a full pipe.
+fn compile_all(
+    cxx: &[String],
+    flags: &[String],
+    jobs: &[&Job],
+    slots: Slots,
+) -> Vec<(String, String)> {
     let mut failures = Vec::new();
-    let mut running: Vec<(Child, &Job)> = Vec::new();
+    let mut running = Running {
+        compilers: Vec::new(),
+        slots,
+    };
     let mut next = 0;
-    while next < jobs.len() || !running.is_empty() {
-        while running.len() < workers && next < jobs.len() {
+    loop {
+        while next < jobs.len()
+            && (running.compilers.len() < running.slots.count() || running.slots.try_take())
+        {
             let job = jobs[next];
             next += 1;
             match start(cxx, flags, job) {
-                Ok(child) => running.push((child, job)),
+                Ok(child) => running.compilers.push((child, job)),
                 Err(message) => failures.push((job.members.clone(), message)),
+            }
+        }
+        if next == jobs.len() {
+            // Nothing waits: the tokens beyond the compilers still running go back now.
+            let busy = running.compilers.len();
+            running.slots.give_back_beyond(busy.saturating_sub(1));
+            if busy == 0 {
+                break;
             }
         }
         let mut reaped = false;
         let mut i = 0;
-        while i < running.len() {
-            let status = match running[i].0.try_wait() {
+        while i < running.compilers.len() {
+            let status = match running.compilers[i].0.try_wait() {
                 Ok(None) => {
                     i += 1;
                     continue;
@@ -669,7 +719,7 @@ fn compile_all(cxx: &[String], flags: &[String], jobs: &[&Job]) -> Vec<(String, 
                 Ok(Some(status)) => status.success(),
                 Err(_) => false,
             };
-            let job = running.swap_remove(i).1;
+            let job = running.compilers.swap_remove(i).1;
             reaped = true;
             if let Some(failure) = finish(job, status) {
                 failures.push(failure);

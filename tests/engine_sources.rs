@@ -1,7 +1,6 @@
 //! The build script compiles the engine in unity groups: a few sources of one folder share one
-//! translation unit, and which ones depends on the sizes of the folder's sources and on the
-//! number of cores. So every grouping of a folder must compile and mean what its sources mean
-//! alone: each folder compiles as one unit (which covers every group of it, the sources alone
+//! translation unit, and which ones changes as sources are added, moved or grow. So every
+//! grouping of a folder must compile and mean what its sources mean alone: each folder compiles as one unit (which covers every group of it, the sources alone
 //! being compiled by the engine's own build), and keeps its file-local names (in an anonymous
 //! namespace, or `static`) distinct, since two of them with one name would clash in some
 //! grouping, or worse, overload and be called in place of each other.
