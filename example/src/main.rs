@@ -96,7 +96,10 @@ where
     }
 }
 
-/// The same for a type that borrows from its input.
+/// The same for a type that borrows from its input. `Config<'a>` implements `Deserialize<'de>`
+/// only for `'de: 'a` (input that outlives what it lends), so it does not meet the bound
+/// `for<'de> Deserialize<'de>` of `show`, which asks for every `'de`; reading it back takes the
+/// tokens' own lifetime instead.
 fn show_config(value: &Config<'_>) {
     println!("{:>8}: {value:?}", "config");
     let tokens = tamro_test::to_tokens(value).expect("a config serializes");
