@@ -3,17 +3,18 @@
 /// folders that one group joins compile together as one unit there, so that whichever group a
 /// source of them lands in compiles alike.
 ///
-/// Eight groups of about one second each (g++ 12 at the script's flags): a group costs the headers
-/// it parses, a quarter of a second, besides its sources, so few groups cost few cores little,
-/// while the longest group is what many cores wait for. Eight keep both near their best: on two
-/// to eight cores they end in whole rounds, and none takes much longer than the type parser, the
-/// costliest source, takes with the two small sources beside it. A group of a layer above parses
-/// the headers of the layers below anyway, so the entries and the bridge join the front end's
-/// lighter half and the containers join the printer, at no cost to speak of. The node sources
-/// generate the copy, move and destroy code that their parsers instantiate anyway: each goes
-/// with its parser. The three light enum representations of the serializing side balance the
-/// deserializing generator's group against that of the generation support with the rest of the
-/// serializing side.
+/// Eight groups of about a second each (g++ 12 at the script's flags, 0.9 to 1.15 s with all
+/// eight at once). Each group parses its headers again, about a quarter of a second, so the
+/// fewer groups the less CPU time in all, which is what few cores wait for; the longest group is
+/// what many cores wait for. Eight such groups end in whole rounds on two, four and eight cores;
+/// a ninth would cost a header parse more and a third round on four cores, and seven would make
+/// the longest group longer still. A group of an upper layer parses the headers of the layers
+/// below anyway, so the entries and the bridge join the front end's lighter half and the
+/// containers join the printer and lexer at almost no cost. Each node source goes with its parser,
+/// which instantiates the copy, move and destroy code the nodes generate anyway. The type parser,
+/// the costliest source, takes only the two smallest syntax sources beside it; the three light
+/// enum representations of the serializing side go with the deserializing generator, so that
+/// the group of the generation support and the rest of the serializing side is not much longer.
 const GROUPS: &[&[&str]] = &[
     &[
         "de/adjacent_tagging.cpp",
