@@ -5,20 +5,18 @@
 //! `ar`), `CXXSTDLIB` (the C++ runtime library to link, default `stdc++`; empty links none).
 //!
 //! Unity groups. The sources compile in groups: each group is one generated file that includes
-//! a few sources of one folder, so that the headers they share are parsed and their templates
-//! instantiated once per group instead of once per source (half the CPU time of one process per
-//! source). The grouping is a function of the sources alone, so the same tree and compiler give
-//! the same objects on every machine. The folders whose sources cost the most, the syntax layer
-//! and the front end, compile in the groups that `GROUPS` lists; a source it does not name (a
-//! new one, a renamed one) joins the group of its folder there with the fewest sources, and a
-//! name that is gone is passed over. Every other folder is one group, or one for each
-//! `GROUP_BYTES` of its sources, which are then dealt to them in path order. That grouping is
-//! one compromise for every machine: its costliest group takes about as long as the costliest
-//! source alone, so that many cores wait on no group much longer, and it has few groups, so
-//! that the headers they each parse again cost few cores little. Groups never cross a folder,
-//! and `tests/engine_sources.rs` checks that any grouping of a folder compiles alike. A group is
-//! rebuilt only when one of its sources or a header they include changed, or when the compile
-//! command did; the groups start in the order of `GROUPS`, then the others by their size.
+//! a few sources, so that the headers they share are parsed and their templates instantiated
+//! once per group instead of once per source (half the CPU time of one process per source). The
+//! grouping is a function of the sources alone, so the same tree and compiler give the same
+//! objects on every machine: `unity_groups.rs` lists the groups (`GROUPS`, which says why these),
+//! in the order they start, the costliest first. A source it does not name (a new one, a renamed
+//! one) joins the group there with the fewest sources among those that hold sources of its
+//! folder, and a name that is gone is passed over. A folder it does not name at all is one
+//! group, or one for each `GROUP_BYTES` of its sources, which are then dealt to them in path
+//! order; those start last, the most bytes first. A group may hold sources of several folders:
+//! `tests/engine_sources.rs` compiles the folders that one group joins as one unit, so that any
+//! grouping of their sources compiles alike. A group is rebuilt only when one of its sources or
+//! a header they include changed, or when the compile command did.
 //!
 //! Compile jobs. The script starts as many compilers at once as it holds slots from cargo: the
 //! one slot cargo gives it, and one more for each token it takes from cargo's jobserver
@@ -45,58 +43,11 @@ use std::process::{Child, Command, Stdio};
 use std::thread;
 use std::time::{Duration, SystemTime};
 
-/// The unity groups of the folders that compile as more than one, the costliest first (the type
-/// parser is the costliest source; the node sources generate the copy, move and destroy code that
-/// their parser instantiates anyway, so a pair costs about what the parser costs alone). Each
-/// holds sources of one folder. A source no group names joins the group of its folder here that
-/// has the fewest sources; a name that no longer exists is passed over.
-const GROUPS: &[&[&str]] = &[
-    &["syntax/parse_type.cpp", "syntax/ast_type_nodes.cpp"],
-    &[
-        "syntax/parse_item.cpp",
-        "syntax/parse_expr.cpp",
-        "syntax/ast_expr_nodes.cpp",
-        "syntax/ast.cpp",
-    ],
-    &[
-        "internals/ast.cpp",
-        "internals/attr_container.cpp",
-        "internals/attr_field.cpp",
-        "internals/attr_variant.cpp",
-        "internals/check.cpp",
-        "internals/checked_model.cpp",
-        "internals/receiver.cpp",
-    ],
-    &[
-        "syntax/parse_stream.cpp",
-        "syntax/lexer.cpp",
-        "syntax/literal.cpp",
-        "syntax/unicode_tables.cpp",
-        "syntax/attribute_args.cpp",
-        "syntax/compile_error.cpp",
-        "syntax/generics.cpp",
-    ],
-    &[
-        "internals/attr_readers.cpp",
-        "internals/attr_slots.cpp",
-        "internals/attr_types.cpp",
-        "internals/case.cpp",
-        "internals/ctxt.cpp",
-        "internals/name.cpp",
-        "internals/private_path.cpp",
-        "internals/respan.cpp",
-    ],
-    &[
-        "syntax/printer.cpp",
-        "syntax/quote.cpp",
-        "syntax/token_buffer.cpp",
-        "syntax/tokens.cpp",
-    ],
-];
+// `GROUPS`, the unity groups, shared with the test that compiles them.
+include!("unity_groups.rs");
 
-/// A folder that `GROUPS` does not list compiles as one group for each `GROUP_BYTES` of its
-/// sources, rounded up: every such folder is one group today (the generators of either side
-/// compile in about as long as the costliest group above).
+/// A folder that `GROUPS` does not name compiles as one group for each `GROUP_BYTES` of its
+/// sources, rounded up (one group for a folder the size of the deserializing generator).
 const GROUP_BYTES: u64 = 128_000;
 
 /// One object to build: the generated group source and the sources it includes.
@@ -119,6 +70,7 @@ fn main() {
     let slots = Slots::from_cargo();
 
     println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rerun-if-changed=unity_groups.rs");
     for var in &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"] {
         println!("cargo:rerun-if-env-changed={}", var);
     }
@@ -309,12 +261,22 @@ fn push_joined(out: &mut String, words: &[String], separator: &str) {
     }
 }
 
-/// A unity group in the making: its folder, its sources by their index in the source list, and
-/// its rank among `GROUPS`.
+/// A unity group in the making: the folder it is named by (that of its first source in
+/// `GROUPS`), its sources by their index in the source list, and its rank among `GROUPS`.
 struct Group {
     folder: String,
     members: Vec<usize>,
     rank: usize,
+}
+
+/// True when `group` names a source of `folder`.
+fn holds_folder(group: &[&str], folder: &str) -> bool {
+    for member in group {
+        if folder_of(member) == folder {
+            return true;
+        }
+    }
+    false
 }
 
 /// The unity groups of `sources` (paths under `src`, in path order), each written to `obj_dir` as
@@ -359,7 +321,7 @@ fn unity_jobs(src: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Job> {
                 Some(best) => groups[rank].members.len() < groups[best].members.len(),
                 None => true,
             };
-            if groups[rank].folder == folder && fewer {
+            if fewer && holds_folder(GROUPS[rank], folder) {
                 fewest = Some(rank);
             }
         }

@@ -1,15 +1,18 @@
-//! The build script compiles the engine in unity groups: a few sources of one folder share one
-//! translation unit, and which ones changes as sources are added, moved or grow. So every
-//! grouping of a folder must compile and mean what its sources mean alone: each folder compiles as one unit (which covers every group of it, the sources alone
-//! being compiled by the engine's own build), and keeps its file-local names (in an anonymous
-//! namespace, or `static`) distinct, since two of them with one name would clash in some
-//! grouping, or worse, overload and be called in place of each other.
+//! The build script compiles the engine in unity groups (`unity_groups.rs`): a few sources share
+//! one translation unit, and which ones changes as sources are added, moved or grow. So every
+//! grouping must compile and mean what its sources mean alone. The folders that one group joins
+//! are kin, and kin folders are one set: each set compiles as one unit (which covers every group
+//! of it, the sources alone being compiled by the engine's own build), and keeps its file-local
+//! names (in an anonymous namespace, or `static`) distinct, since two of them with one name would
+//! clash in some grouping, or worse, overload and be called in place of each other.
 
 use std::collections::BTreeMap;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 use std::thread;
+
+include!("../unity_groups.rs");
 
 /// Every file under `dir` with one of `extensions`, sorted.
 fn files_under(dir: &Path, extensions: &[&str], out: &mut Vec<PathBuf>) {
@@ -138,9 +141,48 @@ fn engine_src() -> PathBuf {
         .join("src")
 }
 
-/// The engine's sources by folder (the first path component; "" for the top), as the build
-/// script groups them, each with its path relative to `engine/src`.
-fn sources_by_folder() -> BTreeMap<String, Vec<(PathBuf, String)>> {
+/// The folder of a source named by its path under `engine/src`: the first path component, "top"
+/// for the sources at the top (as the build script names them).
+fn folder_of(relative: &str) -> &str {
+    relative.split_once('/').map_or("top", |(f, _)| f)
+}
+
+/// Every folder with the name of its set: the folders one of `groups` joins are in one
+/// set, and so are two sets that one folder links. A set is named by its folders, sorted, joined
+/// by "+".
+fn folder_sets(folders: &[String], groups: &[&[&str]]) -> BTreeMap<String, String> {
+    let mut set_of: BTreeMap<String, usize> = folders
+        .iter()
+        .enumerate()
+        .map(|(i, folder)| (folder.clone(), i))
+        .collect();
+    for group in groups {
+        let mut joined: Vec<usize> = group
+            .iter()
+            .filter_map(|member| set_of.get(folder_of(member)).copied())
+            .collect();
+        joined.sort();
+        joined.dedup();
+        if let Some(&into) = joined.first() {
+            for set in set_of.values_mut() {
+                if joined.contains(set) {
+                    *set = into;
+                }
+            }
+        }
+    }
+    let mut names: BTreeMap<usize, Vec<String>> = BTreeMap::new();
+    for (folder, set) in &set_of {
+        names.entry(*set).or_default().push(folder.clone());
+    }
+    set_of
+        .iter()
+        .map(|(folder, set)| (folder.clone(), names[set].join("+")))
+        .collect()
+}
+
+/// The engine's sources by set of kin folders, each with its path relative to `engine/src`.
+fn sources_by_set() -> BTreeMap<String, Vec<(PathBuf, String)>> {
     let src = engine_src();
     let mut files = Vec::new();
     files_under(&src, &["cpp"], &mut files);
@@ -149,21 +191,59 @@ fn sources_by_folder() -> BTreeMap<String, Vec<(PathBuf, String)>> {
         "no engine sources under {}",
         src.display()
     );
-    let mut folders: BTreeMap<String, Vec<(PathBuf, String)>> = BTreeMap::new();
+    let mut named = Vec::new();
     for file in files {
         let relative = file
             .strip_prefix(&src)
             .unwrap()
             .to_string_lossy()
             .replace('\\', "/");
-        let folder = relative.split_once('/').map_or("", |(f, _)| f).to_string();
-        folders.entry(folder).or_default().push((file, relative));
+        named.push((file, relative));
     }
-    folders
+    let mut folders: Vec<String> = named
+        .iter()
+        .map(|(_, relative)| folder_of(relative).to_string())
+        .collect();
+    folders.sort();
+    folders.dedup();
+    let sets = folder_sets(&folders, GROUPS);
+    let mut by_set: BTreeMap<String, Vec<(PathBuf, String)>> = BTreeMap::new();
+    for (file, relative) in named {
+        let set = sets[folder_of(&relative)].clone();
+        by_set.entry(set).or_default().push((file, relative));
+    }
+    by_set
 }
 
 #[test]
-fn every_engine_folder_compiles_as_one_unit() {
+fn kin_folders_are_the_folders_groups_join() {
+    let folders: Vec<String> = ["a", "b", "c", "d", "e", "top"]
+        .map(str::to_string)
+        .to_vec();
+    // b links the first group to the third; c and e join nothing; a source at the top is of "top".
+    let groups: &[&[&str]] = &[
+        &["a/1.cpp", "b/1.cpp"],
+        &["c/1.cpp"],
+        &["d/1.cpp", "b/2.cpp"],
+    ];
+    let sets = folder_sets(&folders, groups);
+    let expected = [
+        ("a", "a+b+d"),
+        ("b", "a+b+d"),
+        ("c", "c"),
+        ("d", "a+b+d"),
+        ("e", "e"),
+        ("top", "top"),
+    ];
+    for (folder, set) in expected {
+        assert_eq!(sets[folder], set, "the set of {}", folder);
+    }
+    let groups: &[&[&str]] = &[&["lib.cpp", "e/1.cpp"]];
+    assert_eq!(folder_sets(&folders, groups)["top"], "e+top");
+}
+
+#[test]
+fn every_set_of_kin_folders_compiles_as_one_unit() {
     let cxx: Vec<String> = std::env::var("CXX")
         .ok()
         .filter(|s| !s.trim().is_empty())
@@ -171,19 +251,14 @@ fn every_engine_folder_compiles_as_one_unit() {
         .split_whitespace()
         .map(str::to_string)
         .collect();
-    let dir = PathBuf::from(env!("CARGO_TARGET_TMPDIR")).join("engine-folders");
+    let dir = PathBuf::from(env!("CARGO_TARGET_TMPDIR")).join("engine-folder-sets");
     fs::create_dir_all(&dir).unwrap();
     let failures: Vec<String> = thread::scope(|scope| {
-        let checks: Vec<_> = sources_by_folder()
+        let checks: Vec<_> = sources_by_set()
             .into_iter()
-            .map(|(folder, files)| {
+            .map(|(name, files)| {
                 let (cxx, dir) = (&cxx, &dir);
                 scope.spawn(move || {
-                    let name = if folder.is_empty() {
-                        "top".to_string()
-                    } else {
-                        folder
-                    };
                     let unit = dir.join(format!("{}.cpp", name));
                     let text: String = files
                         .iter()
@@ -216,21 +291,21 @@ fn every_engine_folder_compiles_as_one_unit() {
     });
     assert!(
         failures.is_empty(),
-        "engine folders that do not compile cleanly as one unit:\n{}",
+        "sets of kin engine folders that do not compile cleanly as one unit:\n{}",
         failures.join("\n")
     );
 }
 
 #[test]
-fn file_local_names_are_distinct_within_each_engine_folder() {
-    // (folder, name) -> the sources that define it.
+fn file_local_names_are_distinct_within_each_set_of_kin_folders() {
+    // (set, name) -> the sources that define it.
     let mut owners: BTreeMap<(String, String), Vec<String>> = BTreeMap::new();
-    for (folder, files) in sources_by_folder() {
+    for (set, files) in sources_by_set() {
         for (file, relative) in files {
             let text = fs::read_to_string(&file).unwrap();
             for name in file_local_names(&text) {
                 owners
-                    .entry((folder.clone(), name))
+                    .entry((set.clone(), name))
                     .or_default()
                     .push(relative.clone());
             }
@@ -243,7 +318,7 @@ fn file_local_names_are_distinct_within_each_engine_folder() {
         .collect();
     assert!(
         clashes.is_empty(),
-        "file-local names defined by more than one source of a folder (rename one of each):\n{}",
+        "file-local names defined by more than one source of a set of kin folders (rename one of each):\n{}",
         clashes.join("\n")
     );
 }

@@ -18,7 +18,7 @@ struct Call {
   std::string_view input;
 };
 
-std::string expand(void* context) {
+std::string expand_call(void* context) {
   const Call& call = *static_cast<const Call*>(context);
   if (call.kind != tamro_derive_serialize && call.kind != tamro_derive_deserialize) {
     panic("tamro_derive bridge: unknown derive kind " + std::to_string(call.kind));
@@ -69,5 +69,5 @@ extern "C" int tamro_engine_expand(std::uint32_t kind, const unsigned char* inpu
                                    std::size_t input_length, tamro_engine_sink sink,
                                    void* context) noexcept {
   tamro::bridge::Call call{kind, {reinterpret_cast<const char*>(input), input_length}};
-  return tamro::bridge::run_guarded(tamro::bridge::expand, &call, sink, context);
+  return tamro::bridge::run_guarded(tamro::bridge::expand_call, &call, sink, context);
 }
