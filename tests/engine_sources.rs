@@ -14,6 +14,14 @@ use std::thread;
 
 include!("../unity_groups.rs");
 
+/// `file`'s path below `src`, with `/` between folders on every system.
+fn relative_to(src: &Path, file: &Path) -> String {
+    file.strip_prefix(src)
+        .unwrap()
+        .to_string_lossy()
+        .replace('\\', "/")
+}
+
 /// Every file under `dir` with one of `extensions`, sorted.
 fn files_under(dir: &Path, extensions: &[&str], out: &mut Vec<PathBuf>) {
     let mut entries: Vec<PathBuf> = fs::read_dir(dir)
@@ -193,11 +201,7 @@ fn sources_by_set() -> BTreeMap<String, Vec<(PathBuf, String)>> {
     );
     let mut named = Vec::new();
     for file in files {
-        let relative = file
-            .strip_prefix(&src)
-            .unwrap()
-            .to_string_lossy()
-            .replace('\\', "/");
+        let relative = relative_to(&src, &file);
         named.push((file, relative));
     }
     let mut folders: Vec<String> = named
@@ -411,11 +415,7 @@ fn engine_includes_run_down_the_layers() {
     let folder_of = |path: &str| path.split_once('/').map_or("", |(f, _)| f).to_string();
     let mut faults = Vec::new();
     for file in files {
-        let relative = file
-            .strip_prefix(&src)
-            .unwrap()
-            .to_string_lossy()
-            .replace('\\', "/");
+        let relative = relative_to(&src, &file);
         let folder = folder_of(&relative);
         let Some(own) = layer_of(&folder) else {
             faults.push(format!("{}: its folder is in no layer", relative));
