@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "syntax/lexer.hpp"
-#include "gen/quote.hpp"
 #include "base/list.hpp"
+#include "gen/quote.hpp"
+#include "syntax/lexer.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/tokens.hpp"
 
