@@ -22,17 +22,15 @@ const FULL_LIMIT: Duration = Duration::from_secs(900);
 /// Outcomes that are faults of the derives, reported and not mended yet: a case that ends in one
 /// is printed and passes, so that the other cases keep guarding. `TAMRO_PROPERTY_STRICT=1` fails
 /// on them too.
-const KNOWN_FAULTS: &[(&str, DeriveKind, Ending, &str)] = &[
-    (
-        "names of 100,000 characters",
-        DeriveKind::Deserialize,
-        Ending::OutOfResources,
-        "the field and variant identifiers match byte strings with `b\"...\"` patterns, on which \
+const KNOWN_FAULTS: &[(&str, DeriveKind, Ending, &str)] = &[(
+    "names of 100,000 characters",
+    DeriveKind::Deserialize,
+    Ending::OutOfResources,
+    "the field and variant identifiers match byte strings with `b\"...\"` patterns, on which \
          rustc's type check takes time and memory quadratic in the name's length (a \
          25,000-character name 11 s, 50,000 more memory than the machine has); only with \
          TAMRO_RESOURCE_FULL",
-    ),
-];
+)];
 
 /// How a rustc run that did not succeed ended.
 #[derive(Clone, Copy, Debug, PartialEq)]
